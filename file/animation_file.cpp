@@ -1,0 +1,1 @@
+#include "animation_file.h"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+inline constexpr std::size_t kRecordSize = 512;
+inline constexpr std::size_t kRecordChannels = 504;
+inline constexpr std::uint8_t kFirstMark = 0x10;
+inline constexpr std::uint8_t kLastMark = 0x20;
+
+// One step of an animation file: 512 bytes, little-endian.
+struct TStepRecord {
+    std::uint16_t HoldTime = 0;
+    std::uint16_t DimTime = 0;
+    std::uint8_t Marks = 0;
+    std::array<std::uint8_t, kRecordChannels> Channels{};
+
+    void encode(std::span<std::uint8_t, kRecordSize> out) const noexcept;
+    [[nodiscard]] static TStepRecord decode(std::span<const std::uint8_t, kRecordSize> in) noexcept;
+};

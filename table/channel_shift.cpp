@@ -1,0 +1,1 @@
+#include "channel_shift.h"

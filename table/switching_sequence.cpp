@@ -1,0 +1,1 @@
+#include "switching_sequence.h"

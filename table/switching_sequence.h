@@ -1,0 +1,18 @@
+#pragma once
+
+class StepCounts;
+class TRandomSource;
+class TStepTable;
+
+inline constexpr int kMinSwitching = 1;
+inline constexpr int kMaxSwitching = 100;
+
+// The number of lit channels that generation uses with `channels` channels: `lit` when it is
+// below the channel count, otherwise channels - 1 but at least 1.
+[[nodiscard]] int fittedLitCount(int lit, int channels);
+
+// Replaces the table with a looping random on/off sequence over the counts' channels: in every
+// step `lit` channels at 255 and the rest at 0, `changes` lit channels exchanged per step, then a
+// closing phase back to the first pattern. Every step takes the hold and dim texts of step 1.
+// Expects `lit` already fitted (fittedLitCount). No refresh follows.
+void dogenerate(TStepTable& table, StepCounts& counts, int lit, int changes, TRandomSource& random);

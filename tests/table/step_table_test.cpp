@@ -1,0 +1,189 @@
+#include "step_table.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "step_counts.h"
+#include "value_rules.h"
+
+namespace {
+
+TEST(StepTable, FreshTableAfterFirstRefresh) {
+    TStepTable table;
+    EXPECT_EQ(table.ColCount(), 5);
+    EXPECT_EQ(table.RowCount(), 5);
+    EXPECT_EQ(table.Cells(1, 1), "");
+    table.doupdate();
+    EXPECT_EQ(table.Cells(0, 0), "");
+    EXPECT_EQ(table.Cells(1, 0), "Haltezeit");
+    EXPECT_EQ(table.Cells(2, 0), "Dimmzeit");
+    EXPECT_EQ(table.Cells(3, 0), "Kanal 1");
+    EXPECT_EQ(table.Cells(4, 0), "Kanal 2");
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(table.Cells(0, r), "Schritt " + std::to_string(r));
+        for (int c = 1; c <= 4; ++c) EXPECT_EQ(table.Cells(c, r), "0") << c << ',' << r;
+    }
+    EXPECT_EQ(table.Cells(5, 1), "") << "outside the dimensions nothing is written";
+    EXPECT_EQ(table.Cells(0, 5), "");
+}
+
+TEST(StepTable, CellsKeepAnyTextExactly) {
+    TStepTable table;
+    for (const char* text : {"abc", " 7", "007", "-0", "Schritt 01", "Kanal 3", "Schritt -2",
+                             "Haltezeit", "Kanal", "ä€", "255"}) {
+        table.setCells(3, 2, text);
+        EXPECT_EQ(table.Cells(3, 2), text);
+    }
+    table.setCells(700, 90000, "far");
+    EXPECT_EQ(table.Cells(700, 90000), "far");
+    EXPECT_EQ(table.readCell(700, 90000), 0);
+    table.setCells(700, 90000, "");
+    EXPECT_EQ(table.Cells(700, 90000), "");
+}
+
+struct RefreshCase {
+    int col;
+    const char* text;
+    const char* refreshed;
+};
+
+TEST(StepTable, RefreshClampsUpperLimitsOnly) {
+    const RefreshCase cases[] = {
+        {3, "300", "255"},     {1, "70000", "65535"}, {1, "300", "300"},   {2, "65536", "65535"},
+        {3, "-5", "-5"},       {1, "-5", "-5"},       {3, "  7", "7"},     {3, "+7", "7"},
+        {3, "007", "7"},       {3, "7 ", "0"},        {3, "abc", "0"},     {3, "$1F", "31"},
+        {4, "0x10", "16"},     {3, "12345678901", "0"}, {1, "12345678901", "0"}, {3, "", "0"},
+        {4, "Schritt 2", "0"}, {3, "-2147483648", "-2147483648"}, {3, "255", "255"},
+    };
+    TStepTable table;
+    for (const auto& c : cases) {
+        table.setCells(c.col, 2, c.text);
+        table.doupdate();
+        EXPECT_EQ(table.Cells(c.col, 2), c.refreshed) << c.text << " in column " << c.col;
+    }
+}
+
+TEST(StepTable, RetainedCellsShowAgainWhenTheTableGrows) {
+    TStepTable table;
+    TableCounts counts(table);
+    counts.setChannels(10);
+    for (int c = 5; c <= 12; ++c) table.setCells(c, 1, std::to_string(c * 10));
+    table.setCells(12, 2, "abc");
+    counts.setChannels(2);
+    EXPECT_EQ(table.ColCount(), 5);
+    counts.setChannels(10);
+    for (int c = 5; c <= 12; ++c) EXPECT_EQ(table.Cells(c, 1), std::to_string(std::min(c * 10, 255)));
+    EXPECT_EQ(table.Cells(12, 2), "0");
+
+    counts.setSteps(5);
+    for (int r = 3; r <= 5; ++r) table.setCells(1, r, std::to_string(r));
+    counts.setSteps(2);
+    EXPECT_EQ(table.Cells(1, 4), "4") << "cells outside are not touched";
+    EXPECT_EQ(table.Cells(0, 4), "Schritt 4");
+    counts.setSteps(5);
+    for (int r = 3; r <= 5; ++r) EXPECT_EQ(table.Cells(1, r), std::to_string(r));
+}
+
+TEST(StepCounts, ClampAndResizeOnlyOnChange) {
+    TStepTable table;
+    TableCounts counts(table);
+    table.setCells(3, 1, "300");
+    counts.setSteps(4);
+    EXPECT_EQ(table.Cells(3, 1), "300") << "no change, no refresh";
+    counts.setSteps(5000);
+    EXPECT_EQ(counts.steps(), 1000);
+    EXPECT_EQ(table.RowCount(), 1001);
+    EXPECT_EQ(table.Cells(3, 1), "255");
+    counts.setChannels(0);
+    EXPECT_EQ(counts.channels(), 1);
+    EXPECT_EQ(table.ColCount(), 4);
+    counts.setChannels(9999);
+    EXPECT_EQ(table.ColCount(), 507);
+}
+
+TEST(StepTable, MoveRowsCopiesVisibleColumnsOnlyLikeOneRowAtATime) {
+    TStepTable table;
+    table.setColCount(4);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 6; ++c) table.setCells(c, r, "t" + std::to_string(c) + "_" + std::to_string(r));
+    table.moveRows(2, 3, 3);  // rows 2..4 down by one, as an insert does
+    EXPECT_EQ(table.Cells(0, 2), "t0_2");
+    EXPECT_EQ(table.Cells(0, 3), "t0_2");
+    EXPECT_EQ(table.Cells(3, 5), "t3_4");
+    EXPECT_EQ(table.Cells(4, 5), "t4_5") << "columns past ColCount stay";
+    table.moveRows(3, 3, 2);  // and back up, as a delete does
+    EXPECT_EQ(table.Cells(1, 2), "t1_2");
+    EXPECT_EQ(table.Cells(1, 4), "t1_4");
+    EXPECT_EQ(table.Cells(1, 5), "t1_4");
+    table.copyRow(7, 1);
+    EXPECT_EQ(table.Cells(2, 1), "t2_7");
+    EXPECT_EQ(table.Cells(5, 1), "t5_1");
+}
+
+// Random edits applied to the table and to a map of plain strings must read the same.
+TEST(StepTable, BehavesLikeAPlainStringGrid) {
+    std::mt19937 rng(12345);
+    TStepTable table;
+    std::map<std::pair<int, int>, std::string> plain;
+    const auto get = [&](int c, int r) {
+        const auto it = plain.find({c, r});
+        return it == plain.end() ? std::string() : it->second;
+    };
+    const char* texts[] = {"", "0", "17", "300", "-5", "abc", " 7", "Schritt 3", "Kanal 9",
+                           "70000", "$1F", "Haltezeit", "-0"};
+    const int cols = 12, rows = 14;
+    for (int step = 0; step < 20000; ++step) {
+        const int op = int(rng() % 100);
+        const int c = int(rng() % cols), r = int(rng() % rows);
+        if (op < 55) {
+            const std::string text = texts[rng() % std::size(texts)];
+            table.setCells(c, r, text);
+            plain[{c, r}] = text;
+        } else if (op < 70) {
+            const int v = int(rng() % 600) - 100;
+            table.writeCell(c, r, v);
+            plain[{c, r}] = std::to_string(v);
+        } else if (op < 80) {
+            const int first = int(rng() % 6) + 1, count = int(rng() % 4) + 1, dst = int(rng() % 6) + 1;
+            table.moveRows(first, count, dst);
+            auto moved = plain;
+            const auto copyRow = [&](int from, int to) {
+                for (int k = 0; k < table.ColCount(); ++k) moved[{k, to}] = get(k, from);
+            };
+            // one row at a time, in the order that never reads an overwritten row
+            if (dst > first) {
+                for (int i = count - 1; i >= 0; --i) { copyRow(first + i, dst + i); plain = moved; }
+            } else {
+                for (int i = 0; i < count; ++i) { copyRow(first + i, dst + i); plain = moved; }
+            }
+        } else if (op < 88) {
+            table.setColCount(int(rng() % cols) + 1);
+            table.setRowCount(int(rng() % rows) + 1);
+        } else {
+            table.doupdate();
+            for (int k = 1; k < table.ColCount(); ++k) plain[{k, 0}] = k == 1 ? "Haltezeit" : k == 2 ? "Dimmzeit" : "Kanal " + std::to_string(k - 2);
+            for (int k = 1; k < table.RowCount(); ++k) plain[{0, k}] = "Schritt " + std::to_string(k);
+            for (int cc = 1; cc < table.ColCount(); ++cc)
+                for (int rr = 1; rr < table.RowCount(); ++rr)
+                    plain[{cc, rr}] = writeValue(std::min(readValue(get(cc, rr)), cc >= 3 ? 255 : 65535));
+        }
+        ASSERT_EQ(table.Cells(c, r), get(c, r)) << "after step " << step;
+    }
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            ASSERT_EQ(table.Cells(c, r), get(c, r)) << c << ',' << r;
+            ASSERT_EQ(table.readCell(c, r), readValue(get(c, r)));
+        }
+}
+
+TEST(StepTable, NegativeIndicesAreRefused) {
+    TStepTable table;
+    EXPECT_THROW((void)table.Cells(-1, 0), std::out_of_range);
+    EXPECT_THROW(table.setCells(0, -1, "x"), std::out_of_range);
+}
+
+}  // namespace
