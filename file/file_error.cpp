@@ -1,1 +1,71 @@
 #include "file_error.h"
+
+#include <cerrno>
+
+namespace {
+
+// The code of a system error number, or 0 when it has none.
+int mappedCode(int err) noexcept {
+    switch (err) {
+        case ENOENT:
+            return FileError::kFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return FileError::kPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return FileError::kTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+            return FileError::kAccessDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return FileError::kDiskFull;
+        default:
+            return 0;
+    }
+}
+
+std::string ioErrorText(int n) { return "E/A-Fehler " + std::to_string(n); }
+
+}  // namespace
+
+FileError::FileError(int code) : FileError(code, 0) {}
+
+FileError::FileError(int code, int systemError)
+    : std::runtime_error(systemError != 0 ? ioErrorText(systemError) : textFor(code)),
+      code_(code),
+      systemError_(systemError) {}
+
+FileError FileError::fromErrno(int err) {
+    if (const int code = mappedCode(err); code != 0) return FileError(code);
+    return FileError(err, err);
+}
+
+std::string FileError::textFor(int code) {
+    switch (code) {
+        case kFileNotFound:
+            return "Datei nicht gefunden";
+        case kPathNotFound:
+            return "Ungültiger Dateiname";
+        case kTooManyOpenFiles:
+            return "Zu viele geöffnete Dateien";
+        case kAccessDenied:
+            return "Dateizugriff verweigert";
+        case kReadPastEnd:
+            return "Versuch hinter dem Dateiende zu lesen";
+        case kDiskFull:
+            return "Zu wenig Speicherplatz";
+        default:
+            return ioErrorText(code);
+    }
+}
+
+int FileError::codeForErrno(int err) noexcept {
+    const int code = mappedCode(err);
+    return code != 0 ? code : err;
+}

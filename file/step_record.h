@@ -10,7 +10,8 @@ inline constexpr std::size_t kRecordChannels = 504;
 inline constexpr std::uint8_t kFirstMark = 0x10;
 inline constexpr std::uint8_t kLastMark = 0x20;
 
-// One step of an animation file: 512 bytes, little-endian.
+// One step of an animation file: 512 bytes, little-endian. HoldTime at 0, DimTime at 2, Marks at
+// 4, three reserved bytes (written 0, never read), then one byte per channel from offset 8.
 struct TStepRecord {
     std::uint16_t HoldTime = 0;
     std::uint16_t DimTime = 0;

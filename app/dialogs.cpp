@@ -1,0 +1,60 @@
+#include "dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app_texts.h"
+
+namespace {
+
+constexpr char kAnimationSuffix[] = "dmx";
+constexpr char kAnimationFilter[] = "Animationen (*.dmx)";
+
+}  // namespace
+
+QString errorBoxText(const QString& text) {
+    if (!text.isEmpty() && text.back() > QChar(u'.')) return text + u'.';
+    return text;
+}
+
+QString withAnimationExtension(const QString& name) {
+    if (name.isEmpty() || QFileInfo(name).fileName().contains(u'.')) return name;
+    return name + u'.' + QLatin1String(kAnimationSuffix);
+}
+
+void QtDialogs::information(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
+void QtDialogs::error(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kAppTitle), errorBoxText(text),
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+std::optional<QString> QtDialogs::openFileName(QWidget* parent) {
+    const QString name = QFileDialog::getOpenFileName(parent);
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+}
+
+std::optional<QString> QtDialogs::saveFileName(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QString::fromUtf8(kAnimationFilter));
+    dialog.setDefaultSuffix(QLatin1String(kAnimationSuffix));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return withAnimationExtension(dialog.selectedFiles().constFirst());
+}
+
+std::optional<Rgb> QtDialogs::chooseColour(QWidget* parent, Rgb start) {
+    const QColor chosen = QColorDialog::getColor(QColor(start.red, start.green, start.blue), parent);
+    if (!chosen.isValid()) return std::nullopt;
+    return Rgb{static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
+               static_cast<std::uint8_t>(chosen.blue())};
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "colour_fill.h"
+
+class QWidget;
+
+// The modal boxes and dialogs the window opens. They block, so the window reaches them only
+// through this seam; tests answer them without a person.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void information(QWidget* parent, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // The chosen name, or nothing when the user cancels.
+    virtual std::optional<QString> openFileName(QWidget* parent) = 0;
+    virtual std::optional<QString> saveFileName(QWidget* parent) = 0;
+    virtual std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) = 0;
+};
+
+// The real boxes and dialogs, captioned with the application title.
+class QtDialogs final : public Dialogs {
+public:
+    void information(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text) override;
+    std::optional<QString> openFileName(QWidget* parent) override;
+    std::optional<QString> saveFileName(QWidget* parent) override;
+    std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) override;
+};
+
+// An error text as the error box shows it: with a full stop added unless its last character
+// is a full stop or sorts below it.
+[[nodiscard]] QString errorBoxText(const QString& text);
+
+// The name the save dialog returns: ".dmx" added when the typed name has no extension.
+[[nodiscard]] QString withAnimationExtension(const QString& name);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QTabWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TUpDown;
+
+// The panel of the random switching sequence: one page with the number of lit channels, the
+// number of exchanges per step and the two buttons. It lies over the grid and is hidden until
+// asked for.
+class TGeneratorPanel : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TGeneratorPanel(QWidget* parent);
+
+    QWidget* TabSheet1;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLineEdit* Edit1;
+    TUpDown* Ud_anz_k;
+    QLabel* Label8;
+    QLineEdit* Edit2;
+    TUpDown* ud_wechsel;
+    QLabel* Label9;
+    QPushButton* Button3;
+    QPushButton* Button4;
+};

@@ -1,0 +1,140 @@
+#include "step_grid.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "cell_delegate.h"
+
+TStepGrid::TStepGrid(QWidget* parent) : QTableView(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setItemDelegate(new CellDelegate(this, this));
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::SelectedClicked);
+    setTabKeyNavigation(true);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setShowGrid(true);
+    setWordWrap(false);
+
+    QHeaderView* top = horizontalHeader();
+    top->setSectionResizeMode(QHeaderView::Fixed);
+    top->setDefaultSectionSize(kColumnWidth);
+    top->setMinimumSectionSize(kColumnWidth);
+    top->setFixedHeight(kRowHeight);
+    top->setSectionsClickable(false);
+    top->setHighlightSections(false);
+    QHeaderView* left = verticalHeader();
+    left->setSectionResizeMode(QHeaderView::Fixed);
+    left->setDefaultSectionSize(kRowHeight);
+    left->setMinimumSectionSize(kRowHeight);
+    left->setFixedWidth(kColumnWidth);
+    left->setSectionsClickable(false);
+    left->setHighlightSections(false);
+
+    connect(qApp, &QApplication::focusChanged, this, &TStepGrid::onFocusChanged);
+}
+
+void TStepGrid::selectCellQuietly(const QModelIndex& index) {
+    quiet_ = true;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    quiet_ = false;
+}
+
+int TStepGrid::topSelectedRow() const {
+    int top = currentIndex().row();
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (top < 0 || range.top() < top) top = range.top();
+    }
+    return top;
+}
+
+QWidget* TStepGrid::editorWidget() const {
+    if (state() != QAbstractItemView::EditingState) return nullptr;
+    for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        if (editor->isVisible()) return editor;
+    }
+    return nullptr;
+}
+
+void TStepGrid::openEditorOnCurrent() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || state() == QAbstractItemView::EditingState) return;
+    if (!hasFocus()) return;
+    edit(current, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+void TStepGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!quiet_) emit selectingCell();
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) openEditorOnCurrent();
+}
+
+void TStepGrid::mousePressEvent(QMouseEvent* event) {
+    // A right click opens the context menu and leaves the selection alone.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TStepGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    openEditorOnCurrent();
+}
+
+void TStepGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    // Deferred: the view may be handing the focus to an editor it is opening right now.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) openEditorOnCurrent();
+    });
+}
+
+bool TStepGrid::ownsWidget(const QWidget* widget) const {
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+void TStepGrid::onFocusChanged(QWidget* old, QWidget* now) {
+    // Focus going to another window (a message box, a menu, another program) is not leaving.
+    if (ownsWidget(old) && now && !ownsWidget(now) && now->window() == window()) emit exited();
+}
+
+bool TStepGrid::moveFromEditor(QKeyEvent* event) {
+    auto* editor = qobject_cast<QLineEdit*>(editorWidget());
+    if (!editor || event->modifiers() != Qt::NoModifier) return false;
+    const bool all = editor->hasSelectedText() && editor->selectedText() == editor->text();
+    const bool plain = !editor->hasSelectedText();
+    CursorAction action;
+    if (event->key() == Qt::Key_Left && (all || (plain && editor->cursorPosition() == 0))) {
+        action = MoveLeft;
+    } else if (event->key() == Qt::Key_Right &&
+               (all || (plain && editor->cursorPosition() == editor->text().size()))) {
+        action = MoveRight;
+    } else {
+        return false;
+    }
+    const QModelIndex next = moveCursor(action, Qt::NoModifier);
+    if (next.isValid() && next != currentIndex()) {
+        setFocus();
+        selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+    }
+    return true;
+}
+
+bool TStepGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->parent() == viewport()) {
+        if (moveFromEditor(static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}

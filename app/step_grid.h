@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QTableView>
+
+// The grid of steps. The editor is open on the current cell whenever the grid has the focus.
+// Before another cell becomes current by the user's hand it emits selectingCell(); when the
+// keyboard focus moves to another control of the window it emits exited().
+class TStepGrid : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int kColumnWidth = 64;
+    static constexpr int kRowHeight = 24;
+
+    explicit TStepGrid(QWidget* parent);
+
+    // The current cell set by the program: no selectingCell().
+    void selectCellQuietly(const QModelIndex& index);
+    // The top row of the selected range, as a model row.
+    [[nodiscard]] int topSelectedRow() const;
+    void openEditorOnCurrent();
+    // The open in-place editor, if any.
+    [[nodiscard]] QWidget* editorWidget() const;
+
+signals:
+    void selectingCell();
+    void exited();
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onFocusChanged(QWidget* old, QWidget* now);
+    [[nodiscard]] bool ownsWidget(const QWidget* widget) const;
+    bool moveFromEditor(QKeyEvent* event);
+
+    bool quiet_ = false;
+};

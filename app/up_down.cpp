@@ -1,0 +1,65 @@
+#include "up_down.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+#include <algorithm>
+
+TUpDown::TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* parent)
+    : QWidget(parent),
+      associate_(associate),
+      up_(new QToolButton(this)),
+      down_(new QToolButton(this)),
+      min_(min),
+      max_(max),
+      position_(std::clamp(position, min, max)) {
+    for (QToolButton* button : {up_, down_}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(true);
+    }
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    connect(up_, &QToolButton::clicked, this, [this] { step(+1); });
+    connect(down_, &QToolButton::clicked, this, [this] { step(-1); });
+    associate_->installEventFilter(this);
+}
+
+int TUpDown::position() const {
+    bool ok = false;
+    const int typed = QLocale().toInt(associate_->text(), &ok);
+    if (ok && typed >= min_ && typed <= max_) position_ = typed;
+    return position_;
+}
+
+void TUpDown::setPosition(int position) {
+    position = std::clamp(position, min_, max_);
+    if (position == this->position()) return;
+    position_ = position;
+    writePosition();
+}
+
+void TUpDown::writePosition() {
+    associate_->setText(QLocale().toString(position_));
+}
+
+void TUpDown::step(int delta) {
+    setPosition(position() + delta);
+}
+
+bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == associate_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            step(key == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TUpDown::resizeEvent(QResizeEvent*) {
+    const int half = height() / 2;
+    up_->setGeometry(0, 0, width(), half);
+    down_->setGeometry(0, half, width(), height() - half);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "dialogs.h"
+
+// Answers the window's boxes and dialogs as a test tells it to, and records what was shown.
+class FakeDialogs final : public Dialogs {
+public:
+    void information(QWidget*, const QString& text) override { informations << text; }
+    void error(QWidget*, const QString& text) override { errors << errorBoxText(text); }
+    std::optional<QString> openFileName(QWidget*) override { return openName; }
+    std::optional<QString> saveFileName(QWidget*) override {
+        if (!saveName) return std::nullopt;
+        return withAnimationExtension(*saveName);
+    }
+    std::optional<Rgb> chooseColour(QWidget*, Rgb start) override {
+        colourStarts.push_back(start);
+        return colour;
+    }
+
+    QStringList informations;
+    QStringList errors;
+    std::optional<QString> openName;
+    std::optional<QString> saveName;
+    std::optional<Rgb> colour;
+    std::vector<Rgb> colourStarts;
+};

@@ -1,0 +1,234 @@
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "app_texts.h"
+#include "fake_dialogs.h"
+#include "form1.h"
+#include "generator_panel.h"
+#include "step_grid.h"
+#include "step_table_model.h"
+#include "up_down.h"
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeDialogs> dialogs_;
+    std::unique_ptr<TForm1> form_;
+
+    TForm1& shownForm() {
+        form_->show();
+        form_->activateWindow();
+        if (!QTest::qWaitForWindowActive(form_.get())) qWarning("window not active");
+        return *form_;
+    }
+    QString shown(int col, int row) {
+        auto& model = form_->model();
+        if (row == 0) return model.headerData(col - 1, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (col == 0) return model.headerData(row - 1, Qt::Vertical, Qt::DisplayRole).toString();
+        return model.data(model.index(row - 1, col - 1), Qt::DisplayRole).toString();
+    }
+    QLineEdit* cellEditor() { return qobject_cast<QLineEdit*>(form_->StringGrid1->editorWidget()); }
+    void focusCell(int col, int row) {
+        TStepGrid* grid = form_->StringGrid1;
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(form_->model().index(row - 1, col - 1)).center());
+        QTRY_VERIFY(cellEditor());
+    }
+    void retype(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    }
+
+private slots:
+    void init() {
+        QLocale::setDefault(QLocale::c());
+        dialogs_ = std::make_unique<FakeDialogs>();
+        form_ = std::make_unique<TForm1>(dialogs_.get());
+    }
+    void cleanup() {
+        form_.reset();
+        dialogs_.reset();
+    }
+
+    void captionBeforeAndAfterActivation() {
+        QCOMPARE(form_->windowTitle(), QString::fromUtf8("Varolux 1.02"));
+        shownForm();
+        QCOMPARE(form_->windowTitle(), QString::fromUtf8("Varolux Version 1.02"));
+    }
+
+    void firstTableBeforeItIsShown() {
+        QCOMPARE(form_->model().rowCount(), 4);
+        QCOMPARE(form_->model().columnCount(), 4);
+        QCOMPARE(shown(1, 0), QString("Haltezeit"));
+        QCOMPARE(shown(2, 0), QString("Dimmzeit"));
+        QCOMPARE(shown(3, 0), QString("Kanal 1"));
+        QCOMPARE(shown(4, 0), QString("Kanal 2"));
+        for (int r = 1; r <= 4; ++r) {
+            QCOMPARE(shown(0, r), QString("Schritt %1").arg(r));
+            for (int c = 1; c <= 4; ++c) QCOMPARE(shown(c, r), QString("0"));
+        }
+        QCOMPARE(form_->LabeledEdit1->text(), QString("4"));
+        QCOMPARE(form_->LabeledEdit2->text(), QString("2"));
+    }
+
+    void layoutAsDesigned() {
+        shownForm();
+        QCOMPARE(form_->LabeledEdit1->geometry(), QRect(104, 32, 121, 21));
+        QCOMPARE(form_->UpDown2->geometry(), QRect(377, 32, 15, 21));
+        QCOMPARE(form_->Panel1->height(), 121);
+        QCOMPARE(form_->StringGrid1->horizontalHeader()->defaultSectionSize(), 64);
+        QCOMPARE(form_->StringGrid1->verticalHeader()->defaultSectionSize(), 24);
+        QCOMPARE(form_->LabeledEdit1Label->text(), QString::fromUtf8("Anzahl der Schritte"));
+        QCOMPARE(form_->LabeledEdit2Label->text(), QString::fromUtf8("Anzahl der Kanäle"));
+        QVERIFY(!form_->PageControl1->isVisible());
+    }
+
+    void typingTheStepCountResizesAtEveryDigit_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("steps");
+        QTest::newRow("12") << QString("12") << QList<int>{1, 12};
+        QTest::newRow("2000 stops at 200") << QString("2000") << QList<int>{2, 20, 200, 200};
+        QTest::newRow("garbage keeps the count") << QString("7x") << QList<int>{7, 7};
+    }
+    void typingTheStepCountResizesAtEveryDigit() {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, steps);
+        shownForm();
+        retype(form_->LabeledEdit1, {});
+        QCOMPARE(form_->model().rowCount(), 4);
+        for (int i = 0; i < typed.size(); ++i) {
+            QTest::keyClick(form_->LabeledEdit1, typed[i].toLatin1());
+            QCOMPARE(form_->table().RowCount(), steps[i] + 1);
+            QCOMPARE(form_->model().rowCount(), steps[i]);
+        }
+        QCOMPARE(shown(0, steps.back()), QString("Schritt %1").arg(steps.back()));
+    }
+
+    void arrowsStopAtTheRange() {
+        shownForm();
+        retype(form_->LabeledEdit1, "1");
+        QTest::mouseClick(form_->UpDown1->downButton(), Qt::LeftButton);
+        QCOMPARE(form_->LabeledEdit1->text(), QString("1"));
+        QCOMPARE(form_->counts().steps(), 1);
+        QTest::keyClick(form_->LabeledEdit1, Qt::Key_Down);
+        QCOMPARE(form_->counts().steps(), 1);
+        QTest::keyClick(form_->LabeledEdit1, Qt::Key_Up);
+        QCOMPARE(form_->counts().steps(), 2);
+        QCOMPARE(form_->model().rowCount(), 2);
+
+        retype(form_->LabeledEdit2, "504");
+        QTest::mouseClick(form_->UpDown2->upButton(), Qt::LeftButton);
+        QCOMPARE(form_->LabeledEdit2->text(), QString("504"));
+        QCOMPARE(form_->model().columnCount(), 506);
+    }
+
+    void germanThousandsSeparator() {
+        form_.reset();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        form_ = std::make_unique<TForm1>(dialogs_.get());
+        shownForm();
+        retype(form_->LabeledEdit1, "999");
+        QTest::keyClick(form_->LabeledEdit1, Qt::Key_Up);
+        QCOMPARE(form_->LabeledEdit1->text(), QString("1.000"));
+        QCOMPARE(form_->counts().steps(), 1000);
+        QCOMPARE(form_->table().RowCount(), 1001);
+        QTest::keyClick(form_->LabeledEdit1, Qt::Key_Up);
+        QCOMPARE(form_->LabeledEdit1->text(), QString("1.000"));
+        retype(form_->LabeledEdit1, "1.000");
+        QCOMPARE(form_->counts().steps(), 1000);
+        QTest::keyClick(form_->LabeledEdit1, Qt::Key_Down);
+        QCOMPARE(form_->LabeledEdit1->text(), QString("999"));
+    }
+
+    void typingIntoACellChangesItAtEveryKeystroke() {
+        shownForm();
+        focusCell(3, 2);
+        QTest::keyClicks(cellEditor(), "30");
+        QCOMPARE(form_->table().Cells(3, 2), std::string("30"));
+        QTest::keyClick(cellEditor(), '0');
+        QCOMPARE(form_->table().Cells(3, 2), std::string("300"));
+        QTest::keyClick(cellEditor(), Qt::Key_Tab);
+        QCOMPARE(shown(3, 2), QString("255"));
+        QTRY_VERIFY(cellEditor());
+        QCOMPARE(form_->StringGrid1->currentIndex(), form_->model().index(1, 3));
+    }
+
+    void movingWithTheArrowKeysRefreshes() {
+        shownForm();
+        focusCell(1, 1);
+        QTest::keyClicks(cellEditor(), "70000");
+        QTest::keyClick(cellEditor(), Qt::Key_Down);
+        QCOMPARE(shown(1, 1), QString("65535"));
+        QCOMPARE(form_->currentStep(), 2);
+        QTRY_VERIFY(cellEditor());
+        QTest::keyClicks(cellEditor(), "abc");
+        QTest::keyClick(cellEditor(), Qt::Key_Right);
+        // the caret moved inside the text, so the cell is still current and unrefreshed
+        QCOMPARE(form_->table().Cells(1, 2), std::string("abc"));
+        QTest::keyClick(cellEditor(), Qt::Key_Right);
+        QCOMPARE(shown(1, 2), QString("0"));
+        QCOMPARE(form_->StringGrid1->currentIndex(), form_->model().index(1, 1));
+    }
+
+    void leavingTheGridRefreshes() {
+        shownForm();
+        focusCell(4, 3);
+        QTest::keyClicks(cellEditor(), " 7");
+        QCOMPARE(form_->table().Cells(4, 3), std::string(" 7"));
+        form_->LabeledEdit2->setFocus();
+        QTRY_COMPARE(shown(4, 3), QString("7"));
+    }
+
+    void modelPassesTheModelTester() {
+        QAbstractItemModelTester tester(&form_->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        form_->counts().setSteps(30);
+        form_->counts().setChannels(40);
+        form_->counts().setSteps(3);
+        form_->counts().setChannels(1);
+        QCOMPARE(form_->model().columnCount(), 3);
+    }
+
+    void errorBoxAddsAFullStop_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Datei nicht gefunden" << "Datei nicht gefunden.";
+        QTest::newRow("digit") << "E/A-Fehler 21" << "E/A-Fehler 21.";
+        QTest::newRow("full stop") << "Fertig." << "Fertig.";
+        QTest::newRow("below it") << "Fertig!" << "Fertig!";
+        QTest::newRow("empty") << "" << "";
+    }
+    void errorBoxAddsAFullStop() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(errorBoxText(text), shown);
+    }
+
+    void saveNameGetsTheExtension_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "/tmp/show" << "/tmp/show.dmx";
+        QTest::newRow("own extension") << "/tmp/show.bin" << "/tmp/show.bin";
+        QTest::newRow("dotted folder") << "/tmp/a.b/show" << "/tmp/a.b/show.dmx";
+    }
+    void saveNameGetsTheExtension() {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QCOMPARE(withAnimationExtension(typed), name);
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
