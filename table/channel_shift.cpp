@@ -1,1 +1,33 @@
 #include "channel_shift.h"
+
+#include <string>
+
+#include "step_limits.h"
+#include "step_table.h"
+
+namespace {
+
+void moveRight(TStepTable& table, int step, int last) {
+    for (int c = last; c > kFirstChannelCol; --c) table.setCells(c, step, table.Cells(c - 1, step));
+}
+
+void moveLeft(TStepTable& table, int step, int last) {
+    for (int c = kFirstChannelCol; c < last; ++c) table.setCells(c, step, table.Cells(c + 1, step));
+}
+
+}  // namespace
+
+void rotate(TStepTable& table, int step, bool right, bool wrap) {
+    const int last = table.ColCount() - 1;
+    // Without a channel column the saved text would come from a time column.
+    if (last < kFirstChannelCol) return;
+    const bool savesLast = right == wrap;
+    const std::string saved = table.Cells(savesLast ? last : kFirstChannelCol, step);
+    if (right) {
+        moveRight(table, step, last);
+        table.setCells(kFirstChannelCol, step, saved);
+    } else {
+        moveLeft(table, step, last);
+        table.setCells(last, step, saved);
+    }
+}

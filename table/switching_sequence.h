@@ -13,6 +13,8 @@ inline constexpr int kMaxSwitching = 100;
 
 // Replaces the table with a looping random on/off sequence over the counts' channels: in every
 // step `lit` channels at 255 and the rest at 0, `changes` lit channels exchanged per step, then a
-// closing phase back to the first pattern. Every step takes the hold and dim texts of step 1.
-// Expects `lit` already fitted (fittedLitCount). No refresh follows.
+// closing phase back to the first pattern. Every step takes the hold and dim texts of step 1 as
+// they stand once the count is set. Expects `lit` already fitted (fittedLitCount); while every
+// channel is lit (one channel) there is nothing to exchange and the exchanges are skipped.
+// Throws std::invalid_argument when `lit` or `changes` is below 1. No refresh follows.
 void dogenerate(TStepTable& table, StepCounts& counts, int lit, int changes, TRandomSource& random);

@@ -1,1 +1,173 @@
+#include "step_rows.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "step_counts.h"
+#include "step_table.h"
+
+namespace {
+
+using Steps = std::vector<int>;
+
+constexpr int kChannels = 2;
+constexpr int kUnmarked = -1;
+
+// The cell texts that identify marked step `id` in column c; they survive a refresh.
+std::string marker(int id, int col) {
+    return std::to_string(col < 3 ? id * 1000 + col : id * 10 + col);
+}
+
+class StepRowsTest : public testing::Test {
+protected:
+    void markSteps(int steps) {
+        counts.setSteps(steps);
+        counts.setChannels(kChannels);
+        applyCounts(table, counts);
+        for (int r = 1; r <= steps; ++r) mark(r, r);
+    }
+
+    void mark(int row, int id) {
+        for (int c = 1; c < table.ColCount(); ++c) table.setCells(c, row, marker(id, c));
+    }
+
+    [[nodiscard]] int idAt(int row) const {
+        const int id = table.readCell(1, row) / 1000;
+        for (int c = 1; c < table.ColCount(); ++c)
+            if (table.Cells(c, row) != marker(id, c)) return kUnmarked;
+        return id;
+    }
+
+    [[nodiscard]] Steps visibleSteps() const {
+        Steps ids;
+        for (int r = 1; r < table.RowCount(); ++r) ids.push_back(idAt(r));
+        return ids;
+    }
+
+    TStepTable table;
+    TableCounts counts{table};
+};
+
+enum class Op { Insert, Delete };
+
+struct MoveCase {
+    Op op;
+    int step;
+    Steps after;
+};
+
+class InsertDeleteTest : public StepRowsTest, public testing::WithParamInterface<MoveCase> {};
+
+TEST_P(InsertDeleteTest, MovesTheLaterStepsAndChangesTheCount) {
+    const MoveCase& mc = GetParam();
+    markSteps(4);
+    if (mc.op == Op::Insert) {
+        doinsert(table, counts, mc.step);
+    } else {
+        dodelete(table, counts, mc.step);
+    }
+    EXPECT_EQ(counts.steps(), int(mc.after.size()));
+    EXPECT_EQ(table.RowCount(), int(mc.after.size()) + 1);
+    EXPECT_EQ(visibleSteps(), mc.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertDeleteTest,
+                         testing::Values(MoveCase{Op::Insert, 3, {1, 2, 3, 3, 4}},
+                                         MoveCase{Op::Insert, 1, {1, 1, 2, 3, 4}},
+                                         MoveCase{Op::Insert, 4, {1, 2, 3, 4, 4}},
+                                         MoveCase{Op::Delete, 3, {1, 2, 4}},
+                                         MoveCase{Op::Delete, 1, {2, 3, 4}},
+                                         MoveCase{Op::Delete, 4, {1, 2, 3}}));
+
+TEST_F(StepRowsTest, AfterInsertTheLabelsBelowRepeatTheRowAboveUntilARefresh) {
+    markSteps(4);
+    doinsert(table, counts, 3);
+    EXPECT_EQ(table.Cells(0, 3), "Schritt 3");
+    EXPECT_EQ(table.Cells(0, 4), "Schritt 3");
+    EXPECT_EQ(table.Cells(0, 5), "Schritt 4");
+    table.doupdate();
+    EXPECT_EQ(table.Cells(0, 4), "Schritt 4");
+    EXPECT_EQ(table.Cells(0, 5), "Schritt 5");
+}
+
+TEST_F(StepRowsTest, InsertAtTheLastCountPushesTheLastStepIntoTheRetainedRow) {
+    markSteps(1000);
+    doinsert(table, counts, 998);
+    EXPECT_EQ(counts.steps(), 1000);
+    EXPECT_EQ(table.RowCount(), 1001);
+    EXPECT_EQ(idAt(997), 997);
+    EXPECT_EQ(idAt(998), 998);
+    EXPECT_EQ(idAt(999), 998);
+    EXPECT_EQ(idAt(1000), 999);
+    EXPECT_EQ(idAt(1001), 1000);
+}
+
+TEST_F(StepRowsTest, DeletingTheOnlyStepTakesTheNeverUsedRowBelowWithoutRefresh) {
+    counts.setSteps(1);
+    mark(1, 1);
+    dodelete(table, counts, 1);
+    EXPECT_EQ(counts.steps(), 1);
+    EXPECT_EQ(table.RowCount(), 2);
+    for (int c = 0; c < table.ColCount(); ++c) EXPECT_EQ(table.Cells(c, 1), "") << c;
+    table.doupdate();
+    EXPECT_EQ(table.Cells(1, 1), "0");
+    EXPECT_EQ(table.Cells(0, 1), "Schritt 1");
+}
+
+TEST_F(StepRowsTest, DeletingTheOnlyStepShowsTheRetainedStepBelow) {
+    markSteps(2);
+    counts.setSteps(1);
+    dodelete(table, counts, 1);
+    EXPECT_EQ(counts.steps(), 1);
+    EXPECT_EQ(idAt(1), 2);
+    EXPECT_EQ(table.Cells(0, 1), "Schritt 2") << "no refresh follows";
+}
+
+struct CopyCase {
+    int src;
+    int dst;
+    Steps after;
+};
+
+class CopyTest : public StepRowsTest, public testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyTest, CopiesBetweenRowsInsideTheTableAndOneRowPast) {
+    const CopyCase& cc = GetParam();
+    markSteps(4);
+    mark(5, 5);
+    table.setCells(table.ColCount(), cc.src, "beyond");
+    EXPECT_EQ(docopy(table, cc.src, cc.dst), cc.dst);
+    EXPECT_EQ(visibleSteps(), cc.after);
+    EXPECT_EQ(counts.steps(), 4);
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(table.Cells(0, r), "Schritt " + std::to_string(r));
+    EXPECT_EQ(table.Cells(table.ColCount(), cc.dst), "") << "columns past the table stay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyTest,
+                         testing::Values(CopyCase{2, 3, {1, 2, 2, 4}}, CopyCase{2, 1, {2, 2, 3, 4}},
+                                         CopyCase{1, 0, {1, 2, 3, 4}}, CopyCase{4, 5, {1, 2, 3, 4}},
+                                         CopyCase{5, 4, {1, 2, 3, 5}}, CopyCase{6, 4, {1, 2, 3, 4}},
+                                         CopyCase{3, 6, {1, 2, 3, 4}}));
+
+TEST_F(StepRowsTest, CopyDownFromTheLastStepShowsWhenTheCountGrows) {
+    markSteps(4);
+    EXPECT_EQ(docopy(table, 4, 5), 5);
+    EXPECT_EQ(visibleSteps(), (Steps{1, 2, 3, 4}));
+    counts.setSteps(5);
+    EXPECT_EQ(table.Cells(1, 5), marker(4, 1));
+    EXPECT_EQ(table.Cells(4, 5), marker(4, 4));
+    EXPECT_EQ(table.Cells(0, 5), "Schritt 5");
+}
+
+TEST_F(StepRowsTest, CopyUpFromTheFirstStepLeavesTheHeaderRow) {
+    markSteps(4);
+    table.setCells(3, 1, "abc");
+    EXPECT_EQ(docopy(table, 1, 0), 0);
+    EXPECT_EQ(table.Cells(1, 0), "Haltezeit");
+    EXPECT_EQ(table.Cells(0, 0), "");
+    EXPECT_EQ(table.Cells(3, 1), "0") << "the refresh runs in every case";
+}
+
+}  // namespace
