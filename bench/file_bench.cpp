@@ -1,1 +1,131 @@
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "animation_file.h"
+#include "step_counts.h"
+#include "step_limits.h"
+#include "step_record.h"
+#include "step_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFileBytes = std::size_t(kMaxSteps) * kRecordSize;
+
+// A folder for the run's files, on the same file system as the tests' temporary files.
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "varolux-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    [[nodiscard]] std::string file(const char* name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+// 1000 steps of 504 channels, every value in its limits, as after a refresh.
+void fillFull(TStepTable& table) {
+    TableCounts counts(table);
+    counts.setSteps(kMaxSteps);
+    counts.setChannels(kMaxChannels);
+    for (int r = 1; r <= kMaxSteps; ++r) {
+        table.writeCell(kHoldCol, r, r * 61);
+        table.writeCell(kDimCol, r, kMaxTime - r);
+        for (int c = kFirstChannelCol; c < kMaxChannels + kExtraCols; ++c)
+            table.writeCell(c, r, (r * 7 + c) % 256);
+    }
+    table.doupdate();
+}
+
+void BM_Save(benchmark::State& state) {
+    BenchFolder folder;
+    TStepTable table;
+    fillFull(table);
+    const std::string path = folder.file("full.dmx");
+    for (auto _ : state) dosave(table, path);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * kFileBytes));
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Load(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string path = folder.file("full.dmx");
+    {
+        TStepTable source;
+        fillFull(source);
+        dosave(source, path);
+    }
+    TStepTable table;
+    TableCounts counts(table);
+    for (auto _ : state) doload(table, counts, path);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * kFileBytes));
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor for the two: the same bytes in one system call, file already open.
+void BM_BaselineWrite(benchmark::State& state) {
+    BenchFolder folder;
+    const int fd =
+        ::open(folder.file("raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::vector<char> bytes(kFileBytes, 7);
+    for (auto _ : state) {
+        if (::pwrite(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
+            state.SkipWithError("short write");
+    }
+    ::close(fd);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * kFileBytes));
+}
+BENCHMARK(BM_BaselineWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the save's fsync costs on this disk, for reading BM_Save against BM_BaselineWrite.
+void BM_BaselineWriteSync(benchmark::State& state) {
+    BenchFolder folder;
+    const int fd =
+        ::open(folder.file("raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::vector<char> bytes(kFileBytes, 7);
+    for (auto _ : state) {
+        if (::pwrite(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()) ||
+            ::fsync(fd) != 0)
+            state.SkipWithError("write failed");
+    }
+    ::close(fd);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * kFileBytes));
+}
+BENCHMARK(BM_BaselineWriteSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BaselineRead(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string path = folder.file("raw");
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::vector<char> bytes(kFileBytes, 7);
+    if (::write(out, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+        state.SkipWithError("setup");
+    ::close(out);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> buffer(kFileBytes);
+    for (auto _ : state) {
+        if (::pread(fd, buffer.data(), buffer.size(), 0) != ssize_t(buffer.size()))
+            state.SkipWithError("short read");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    ::close(fd);
+    state.SetBytesProcessed(std::int64_t(state.iterations() * kFileBytes));
+}
+BENCHMARK(BM_BaselineRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
