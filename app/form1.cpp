@@ -95,7 +95,11 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
     StringGrid1->selectCellQuietly(model_->index(0, 0));
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The grid and its model read the table, which goes before the base class deletes children.
+    delete centralWidget();
+    delete model_;
+}
 
 void TForm1::buildPanel() {
     LabeledEdit1 = labeledEdit(Panel1, "Anzahl der Schritte", {104, 32, 121, 21}, LabeledEdit1Label);

@@ -76,7 +76,14 @@ void TStepGrid::openEditorOnCurrent() {
 void TStepGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (!quiet_) emit selectingCell();
-    if (QGuiApplication::mouseButtons() == Qt::NoButton) openEditorOnCurrent();
+    if (!movingOn_ && QGuiApplication::mouseButtons() == Qt::NoButton) openEditorOnCurrent();
+}
+
+void TStepGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    movingOn_ = hint == QAbstractItemDelegate::EditNextItem ||
+                hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, hint);
+    movingOn_ = false;
 }
 
 void TStepGrid::mousePressEvent(QMouseEvent* event) {

@@ -27,6 +27,7 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -38,4 +39,6 @@ private:
     bool moveFromEditor(QKeyEvent* event);
 
     bool quiet_ = false;
+    // Closing with Tab moves on and opens the next editor itself.
+    bool movingOn_ = false;
 };

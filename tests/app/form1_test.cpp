@@ -10,8 +10,7 @@
 #include <memory>
 
 #include "app_texts.h"
-#include "fake_dialogs.h"
-#include "form1.h"
+#include "form_fixture.h"
 #include "generator_panel.h"
 #include "step_grid.h"
 #include "step_table_model.h"
@@ -21,46 +20,21 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<TForm1> form_;
+    FormFixture f_;
+    std::unique_ptr<TForm1>& form_ = f_.form;
 
-    TForm1& shownForm() {
-        form_->show();
-        form_->activateWindow();
-        if (!QTest::qWaitForWindowActive(form_.get())) qWarning("window not active");
-        return *form_;
-    }
-    QString shown(int col, int row) {
-        auto& model = form_->model();
-        if (row == 0) return model.headerData(col - 1, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (col == 0) return model.headerData(row - 1, Qt::Vertical, Qt::DisplayRole).toString();
-        return model.data(model.index(row - 1, col - 1), Qt::DisplayRole).toString();
-    }
-    QLineEdit* cellEditor() { return qobject_cast<QLineEdit*>(form_->StringGrid1->editorWidget()); }
-    void focusCell(int col, int row) {
-        TStepGrid* grid = form_->StringGrid1;
-        grid->setFocus();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(form_->model().index(row - 1, col - 1)).center());
-        QTRY_VERIFY(cellEditor());
-    }
-    void retype(QLineEdit* field, const QString& text) {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, text);
-    }
+    TForm1& shownForm() { return f_.shown(); }
+    QString shown(int col, int row) { return f_.text(col, row); }
+    QLineEdit* cellEditor() { return f_.editor(); }
+    void focusCell(int col, int row) { QVERIFY(f_.focusCell(col, row)); }
+    static void retype(QLineEdit* field, const QString& text) { FormFixture::retype(field, text); }
 
 private slots:
     void init() {
         QLocale::setDefault(QLocale::c());
-        dialogs_ = std::make_unique<FakeDialogs>();
-        form_ = std::make_unique<TForm1>(dialogs_.get());
+        f_.create();
     }
-    void cleanup() {
-        form_.reset();
-        dialogs_.reset();
-    }
+    void cleanup() { f_.destroy(); }
 
     void captionBeforeAndAfterActivation() {
         QCOMPARE(form_->windowTitle(), QString::fromUtf8("Varolux 1.02"));
@@ -135,9 +109,8 @@ private slots:
     }
 
     void germanThousandsSeparator() {
-        form_.reset();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        form_ = std::make_unique<TForm1>(dialogs_.get());
+        f_.create();
         shownForm();
         retype(form_->LabeledEdit1, "999");
         QTest::keyClick(form_->LabeledEdit1, Qt::Key_Up);
@@ -174,8 +147,10 @@ private slots:
         QCOMPARE(form_->currentStep(), 2);
         QTRY_VERIFY(cellEditor());
         QTest::keyClicks(cellEditor(), "abc");
+        // Left and Right move the caret inside the text, and leave the cell only at its ends.
+        QTest::keyClick(cellEditor(), Qt::Key_Left);
         QTest::keyClick(cellEditor(), Qt::Key_Right);
-        // the caret moved inside the text, so the cell is still current and unrefreshed
+        QCOMPARE(form_->StringGrid1->currentIndex(), form_->model().index(1, 0));
         QCOMPARE(form_->table().Cells(1, 2), std::string("abc"));
         QTest::keyClick(cellEditor(), Qt::Key_Right);
         QCOMPARE(shown(1, 2), QString("0"));

@@ -1,0 +1,71 @@
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTest>
+
+#include "form1.h"
+#include "step_grid.h"
+#include "step_table_model.h"
+#include "up_down.h"
+
+// How long the window takes, at 1000 steps x 504 channels, from a user's action to the end of
+// the repaint that shows its result.
+class WindowBench : public QObject {
+    Q_OBJECT
+
+private:
+    static void fill(TForm1& form) {
+        form.counts().setSteps(1000);
+        form.counts().setChannels(504);
+    }
+    static void shownAndActive(TForm1& form) {
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+
+private slots:
+    void cellMoveAtFullSize() {
+        TForm1 form;
+        fill(form);
+        shownAndActive(form);
+        TStepGrid* grid = form.StringGrid1;
+        grid->setFocus();
+        grid->setCurrentIndex(form.model().index(10, 10));
+        QApplication::processEvents();
+        bool down = true;
+        QBENCHMARK {
+            QWidget* target = grid->editorWidget() ? grid->editorWidget() : grid;
+            QTest::keyClick(target, down ? Qt::Key_Down : Qt::Key_Up);
+            down = !down;
+            grid->viewport()->repaint();
+            grid->horizontalHeader()->viewport()->repaint();
+            grid->verticalHeader()->viewport()->repaint();
+        }
+        QCOMPARE(form.table().RowCount(), 1001);
+    }
+
+    void channelCountFrom2To504() {
+        TForm1 form;
+        form.counts().setSteps(1000);
+        shownAndActive(form);
+        constexpr int kRounds = 20;
+        qint64 nanoseconds = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            form.counts().setChannels(2);
+            form.StringGrid1->viewport()->repaint();
+            QElapsedTimer timer;
+            timer.start();
+            form.counts().setChannels(504);
+            form.StringGrid1->viewport()->repaint();
+            form.StringGrid1->horizontalHeader()->viewport()->repaint();
+            nanoseconds += timer.nsecsElapsed();
+        }
+        QTest::setBenchmarkResult(double(nanoseconds) / kRounds / 1e6, QTest::WalltimeMilliseconds);
+        QCOMPARE(form.model().columnCount(), 506);
+    }
+};
+
+QTEST_MAIN(WindowBench)
+#include "window_bench.moc"
