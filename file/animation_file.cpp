@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <random>
@@ -140,13 +141,14 @@ int lastNonZeroChannel(const TStepRecord& record) {
 int fillRows(TStepTable& table, std::span<const std::uint8_t> data) {
     const int count = int(data.size() / kRecordSize);
     int highest = kMinChannels;
+    std::array<std::int32_t, 2 + kRecordChannels> values{};
     for (int row = count; row >= 1; --row) {
         const auto bytes = data.subspan(std::size_t(row - 1) * kRecordSize).first<kRecordSize>();
         const TStepRecord record = TStepRecord::decode(bytes);
-        table.writeCell(kHoldCol, row, record.HoldTime);
-        table.writeCell(kDimCol, row, record.DimTime);
-        for (std::size_t i = 0; i < kRecordChannels; ++i)
-            table.writeCell(kFirstChannelCol + int(i), row, record.Channels[i]);
+        values[0] = record.HoldTime;
+        values[1] = record.DimTime;
+        std::copy(record.Channels.begin(), record.Channels.end(), values.begin() + 2);
+        table.writeCells(kHoldCol, row, values);
         highest = std::max(highest, lastNonZeroChannel(record));
     }
     return highest;
@@ -158,13 +160,14 @@ Bytes buildRecords(const TStepTable& table) {
         std::clamp(table.ColCount() - kExtraCols, 0, static_cast<int>(kRecordChannels));
     Bytes out(std::size_t(steps) * kRecordSize);
     TStepRecord record;  // channels past the channel count stay 0 in every record
+    std::array<std::int32_t, 2 + kRecordChannels> values{};
     for (int row = 1; row <= steps; ++row) {
         record.Marks = row == 1 ? kFirstMark : row == steps ? kLastMark : std::uint8_t{0};
-        record.HoldTime = static_cast<std::uint16_t>(table.readCell(kHoldCol, row));
-        record.DimTime = static_cast<std::uint16_t>(table.readCell(kDimCol, row));
+        table.readCells(kHoldCol, row, std::span(values).first(2 + std::size_t(channels)));
+        record.HoldTime = static_cast<std::uint16_t>(values[0]);
+        record.DimTime = static_cast<std::uint16_t>(values[1]);
         for (int i = 0; i < channels; ++i)
-            record.Channels[std::size_t(i)] =
-                static_cast<std::uint8_t>(table.readCell(kFirstChannelCol + i, row));
+            record.Channels[std::size_t(i)] = static_cast<std::uint8_t>(values[2 + std::size_t(i)]);
         record.encode(
             std::span(out).subspan(std::size_t(row - 1) * kRecordSize).first<kRecordSize>());
     }
@@ -231,7 +234,9 @@ public:
         std::random_device random;
         std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
         for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
-            std::string name = "." + base.substr(0, kTempBaseLength) + ".";
+            std::string name(1, '.');
+            name.append(base, 0, kTempBaseLength);
+            name += '.';
             for (std::size_t i = 0; i < kTempRandomLength; ++i) name += kAlphabet[pick(random)];
             name += ".tmp";
             const std::string path = joinPath(folder, name);

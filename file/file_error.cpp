@@ -30,7 +30,11 @@ int mappedCode(int err) noexcept {
     }
 }
 
-std::string ioErrorText(int n) { return "E/A-Fehler " + std::to_string(n); }
+std::string ioErrorText(int n) {
+    std::string text = "E/A-Fehler ";
+    text += std::to_string(n);
+    return text;
+}
 
 }  // namespace
 

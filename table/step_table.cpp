@@ -162,6 +162,36 @@ void TStepTable::writeCell(int col, int row, std::int32_t value) {
     }
 }
 
+void TStepTable::readCells(int firstCol, int row, std::span<std::int32_t> values) const {
+    checkIndex(firstCol, row);
+    const int end = firstCol + static_cast<int>(values.size());
+    if (end > kDenseCols || row >= denseRows_ || row >= kDenseRows) {
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = readCell(firstCol + int(i), row);
+        return;
+    }
+    const Cell* cells = denseCell(firstCol, row);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Cell& cell = cells[i];
+        values[i] = cell.kind == Kind::Number ? cell.num
+                    : cell.kind == Kind::Text ? readValue(texts_[std::size_t(cell.num)])
+                                              : 0;
+    }
+}
+
+void TStepTable::writeCells(int firstCol, int row, std::span<const std::int32_t> values) {
+    checkIndex(firstCol, row);
+    const int end = firstCol + static_cast<int>(values.size());
+    if (end > kDenseCols || row >= kDenseRows) {
+        for (std::size_t i = 0; i < values.size(); ++i) writeCell(firstCol + int(i), row, values[i]);
+        return;
+    }
+    Cell* cells = &denseCellForWrite(firstCol, row);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (liveTexts_ > 0) release(cells[i]);
+        cells[i] = Cell{Kind::Number, values[i]};
+    }
+}
+
 bool TStepTable::numberAt(int col, int row, std::int32_t& value) const {
     checkIndex(col, row);
     if (isDense(col, row)) {

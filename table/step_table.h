@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,10 @@ public:
     // The cell's text read by the value reading rule, and the written text of a number.
     [[nodiscard]] std::int32_t readCell(int col, int row) const;
     void writeCell(int col, int row, std::int32_t value);
+    // The same for a run of cells of one row, from column firstCol on: the fast way to move a
+    // whole step in or out.
+    void readCells(int firstCol, int row, std::span<std::int32_t> values) const;
+    void writeCells(int firstCol, int row, std::span<const std::int32_t> values);
     // True, with the number, when the cell's text is the written form of a number.
     [[nodiscard]] bool numberAt(int col, int row, std::int32_t& value) const;
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "step_counts.h"
 #include "value_rules.h"
@@ -159,6 +160,17 @@ TEST(StepTable, BehavesLikeAPlainStringGrid) {
                 for (int i = count - 1; i >= 0; --i) { copyRow(first + i, dst + i); plain = moved; }
             } else {
                 for (int i = 0; i < count; ++i) { copyRow(first + i, dst + i); plain = moved; }
+            }
+        } else if (op < 84) {
+            const int first = int(rng() % cols), count = int(rng() % (cols - first)) + 1;
+            std::vector<std::int32_t> values(static_cast<std::size_t>(count));
+            if (rng() % 2) {
+                for (auto& v : values) v = std::int32_t(rng() % 600) - 100;
+                table.writeCells(first, r, values);
+                for (int i = 0; i < count; ++i) plain[{first + i, r}] = std::to_string(values[std::size_t(i)]);
+            } else {
+                table.readCells(first, r, values);
+                for (int i = 0; i < count; ++i) ASSERT_EQ(values[std::size_t(i)], readValue(get(first + i, r)));
             }
         } else if (op < 88) {
             table.setColCount(int(rng() % cols) + 1);
