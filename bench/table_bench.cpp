@@ -1,22 +1,72 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
 #include "step_counts.h"
+#include "step_limits.h"
 #include "step_table.h"
 
 namespace {
 
 void fullTable(TStepTable& table) {
     TableCounts counts(table);
-    counts.setSteps(1000);
-    counts.setChannels(504);
+    counts.setSteps(kMaxSteps);
+    counts.setChannels(kMaxChannels);
 }
 
+template <typename Pass>
+double microsecondsPerRound(Pass&& pass) {
+    constexpr int kRounds = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < kRounds; ++round) pass();
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    return took.count() / kRounds;
+}
+
+// The floor for a refresh: one pass over as many plain 32-bit numbers, read, clamped, written.
+double integerPassMicroseconds() {
+    constexpr int kCols = kMaxChannels + kExtraCols - 1;
+    std::vector<std::int32_t> values(std::size_t(kMaxSteps) * kCols, 300);
+    return microsecondsPerRound([&values] {
+        for (int r = 0; r < kMaxSteps; ++r) {
+            std::int32_t* row = values.data() + std::size_t(r) * kCols;
+            for (int c = 0; c < 2; ++c) row[c] = std::min(row[c], kMaxTime);
+            for (int c = 2; c < kCols; ++c) row[c] = std::min(row[c], kMaxBrightness);
+        }
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    });
+}
+
+// Beside the figure, the baseline measured right after it in the same conditions, and the ratio.
 void BM_DoupdateCanonical(benchmark::State& state) {
     TStepTable table;
     fullTable(table);
     for (auto _ : state) table.doupdate();
-    state.counters["bytes"] = double(table.memoryBytes());
+    const double refresh = microsecondsPerRound([&table] { table.doupdate(); });
+    const double baseline = integerPassMicroseconds();
+    state.counters["store_MB"] = double(table.memoryBytes()) / 1e6;
+    state.counters["baseline_us"] = baseline;
+    state.counters["ratio"] = refresh / baseline;
 }
 BENCHMARK(BM_DoupdateCanonical)->Unit(benchmark::kMicrosecond);
+
+// Every value cell holds text that the refresh must read and rewrite.
+void BM_DoupdateTexts(benchmark::State& state) {
+    const char* texts[] = {"300", " 7", "abc"};
+    TStepTable table;
+    fullTable(table);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int r = 1; r <= kMaxSteps; ++r)
+            for (int c = 1; c < table.ColCount(); ++c) table.setCells(c, r, texts[(r + c) % 3]);
+        state.ResumeTiming();
+        table.doupdate();
+    }
+}
+BENCHMARK(BM_DoupdateTexts)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -274,20 +274,19 @@ void TStepTable::clampRow(Cell* row, int cols) {
             normalise(cell, kMaxTime);
         }
     }
-    // Checked first so that the clamp below stays a plain loop the compiler can vectorise.
-    bool allNumbers = true;
-    for (int c = kFirstChannelCol; c < cols; ++c) allNumbers &= row[c].kind == Kind::Number;
-    if (allNumbers) {
-        for (int c = kFirstChannelCol; c < cols; ++c) row[c].num = std::min(row[c].num, kMaxBrightness);
-        return;
-    }
+    // One pass clamps the numbers and notes whether anything else is there; written as a select so
+    // that the compiler vectorises it. Only a row holding other cells needs the second pass.
+    std::uint32_t others = 0;
     for (int c = kFirstChannelCol; c < cols; ++c) {
         Cell& cell = row[c];
-        if (cell.kind == Kind::Number) {
-            cell.num = std::min(cell.num, kMaxBrightness);
-        } else {
-            normalise(cell, kMaxBrightness);
-        }
+        const std::uint32_t other = static_cast<std::uint32_t>(cell.kind) ^
+                                    static_cast<std::uint32_t>(Kind::Number);
+        others |= other;
+        cell.num = other == 0 ? std::min(cell.num, kMaxBrightness) : cell.num;
+    }
+    if (others == 0) return;
+    for (int c = kFirstChannelCol; c < cols; ++c) {
+        if (row[c].kind != Kind::Number) normalise(row[c], kMaxBrightness);
     }
 }
 
