@@ -1,0 +1,92 @@
+// Prints the resident memory of the whole editor process: with an empty window, after loading a
+// full animation (1000 steps, 504 channels) and after a generation over 504 channels.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "animation_file.h"
+#include "dialogs.h"
+#include "form1.h"
+#include "generator_panel.h"
+#include "step_grid.h"
+#include "step_limits.h"
+
+namespace {
+
+// Kilobytes of one line of /proc/self/status: VmRSS now, VmHWM the peak so far.
+long statusKb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    }
+    return -1;
+}
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    explicit ScriptedDialogs(QString name) : name_(std::move(name)) {}
+    void information(QWidget*, const QString&) override {}
+    void error(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+    std::optional<QString> openFileName(QWidget*) override { return name_; }
+    std::optional<QString> saveFileName(QWidget*) override { return name_; }
+    std::optional<Rgb> chooseColour(QWidget*, Rgb start) override { return start; }
+
+private:
+    QString name_;
+};
+
+void writeFullAnimation(const std::string& path) {
+    TStepTable table;
+    table.setRowCount(kMaxSteps + 1);
+    table.setColCount(kMaxChannels + kExtraCols);
+    for (int r = 1; r <= kMaxSteps; ++r)
+        for (int c = 1; c < table.ColCount(); ++c) table.writeCell(c, r, (r + c) % 255 + 1);
+    dosave(table, path);
+}
+
+void settle(TForm1& form) {
+    form.StringGrid1->viewport()->repaint();
+    QApplication::processEvents();
+}
+
+void report(const char* what, long rssKb, long baseKb) {
+    std::printf("%-34s VmRSS %7.1f MB  VmHWM %7.1f MB  beyond the empty window %6.1f MB\n", what,
+                double(rssKb) / 1024, double(statusKb("VmHWM")) / 1024,
+                double(statusKb("VmHWM") - baseKb) / 1024);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("full.dmx");
+    ScriptedDialogs dialogs(file);
+    TForm1 form(&dialogs);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return 1;
+    settle(form);
+    const long empty = statusKb("VmRSS");
+    report("empty window", empty, empty);
+
+    writeFullAnimation(QFile::encodeName(file).toStdString());
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    settle(form);
+    report("after loading 1000 x 504", statusKb("VmRSS"), empty);
+
+    form.zuflligeinschalten1->trigger();
+    form.PageControl1->Edit1->setText(QStringLiteral("100"));
+    QTest::mouseClick(form.PageControl1->Button3, Qt::LeftButton);
+    settle(form);
+    report("after generating over 504 channels", statusKb("VmRSS"), empty);
+    return 0;
+}
