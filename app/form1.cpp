@@ -4,16 +4,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "animation_file.h"
@@ -203,7 +202,8 @@ void TForm1::showTable() {
 }
 
 int TForm1::currentStep() const {
-    return StringGrid1->topSelectedRow() + 1;
+    // Without a current cell the operations would act on the header row.
+    return std::clamp(StringGrid1->topSelectedRow() + 1, 1, std::max(1, table_.RowCount() - 1));
 }
 
 int TForm1::steps() const {
