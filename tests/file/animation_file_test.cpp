@@ -28,7 +28,7 @@ public:
     TableCounts counts;
 };
 
-// The example of the specification: hold time 10 in step 1 and channel 2 at 255.
+// The reference example: hold time 10 in step 1 and channel 2 at 255.
 void fillExample(TStepTable& table) {
     table.setCells(1, 1, "10");
     table.setCells(4, 1, "255");
