@@ -1,5 +1,6 @@
 #include "cell_delegate.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 CellDelegate::CellDelegate(QObject* keyFilter, QObject* parent)
@@ -25,4 +26,16 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                 const QModelIndex& index) const {
     model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+}
+
+bool CellDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) return true;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto* editor = qobject_cast<QLineEdit*>(watched)) editor->selectAll();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }

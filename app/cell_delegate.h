@@ -15,6 +15,11 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 
+protected:
+    // Every keystroke is in the cell already, so Escape has nothing to revert and Enter nothing to
+    // submit: the editor stays open, and Enter selects its text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QObject* keyFilter_;
 };

@@ -73,6 +73,12 @@ void TStepGrid::openEditorOnCurrent() {
     edit(current, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
+void TStepGrid::reopenEditorLater() {
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) openEditorOnCurrent();
+    });
+}
+
 void TStepGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (!quiet_) emit selectingCell();
@@ -103,9 +109,7 @@ void TStepGrid::mouseReleaseEvent(QMouseEvent* event) {
 void TStepGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     // Deferred: the view may be handing the focus to an editor it is opening right now.
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus()) openEditorOnCurrent();
-    });
+    reopenEditorLater();
 }
 
 bool TStepGrid::ownsWidget(const QWidget* widget) const {

@@ -37,6 +37,7 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     [[nodiscard]] bool ownsWidget(const QWidget* widget) const;
     bool moveFromEditor(QKeyEvent* event);
+    void reopenEditorLater();
 
     bool quiet_ = false;
     // Closing with Tab moves on and opens the next editor itself.

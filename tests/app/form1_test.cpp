@@ -157,6 +157,20 @@ private slots:
         QCOMPARE(form_->StringGrid1->currentIndex(), form_->model().index(1, 1));
     }
 
+    void editorStaysOpenAfterEnterAndEscape() {
+        shownForm();
+        focusCell(3, 1);
+        QTest::keyClicks(cellEditor(), "12");
+        QLineEdit* editor = cellEditor();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(cellEditor(), editor);
+        QCOMPARE(editor->text(), QString("12"));
+        QCOMPARE(form_->table().Cells(3, 1), std::string("12"));
+        QTest::keyClick(editor, '7');
+        QCOMPARE(form_->table().Cells(3, 1), std::string("7"));
+    }
+
     void leavingTheGridRefreshes() {
         shownForm();
         focusCell(4, 3);
