@@ -198,7 +198,7 @@ void TForm1::run(const std::function<void()>& handler) {
 }
 
 void TForm1::showTable() {
-    model_->sync();
+    StringGrid1->reshapeQuietly([this] { model_->sync(); });
 }
 
 int TForm1::currentStep() const {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <utility>
 
 #include "cell_delegate.h"
 
@@ -45,9 +46,16 @@ TStepGrid::TStepGrid(QWidget* parent) : QTableView(parent) {
 }
 
 void TStepGrid::selectCellQuietly(const QModelIndex& index) {
-    quiet_ = true;
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    quiet_ = false;
+    reshapeQuietly([this, &index] {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    });
+}
+
+void TStepGrid::reshapeQuietly(const std::function<void()>& reshape) {
+    const bool wasQuiet = std::exchange(quiet_, true);
+    reshape();
+    quiet_ = wasQuiet;
+    if (!quiet_) reopenEditorLater();
 }
 
 int TStepGrid::topSelectedRow() const {
@@ -81,7 +89,8 @@ void TStepGrid::reopenEditorLater() {
 
 void TStepGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (!quiet_) emit selectingCell();
+    if (quiet_) return;
+    emit selectingCell();
     if (!movingOn_ && QGuiApplication::mouseButtons() == Qt::NoButton) openEditorOnCurrent();
 }
 

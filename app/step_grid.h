@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <functional>
 
 // The grid of steps. The editor is open on the current cell whenever the grid has the focus.
 // Before another cell becomes current by the user's hand it emits selectingCell(); when the
@@ -15,6 +16,9 @@ public:
 
     // The current cell set by the program: no selectingCell().
     void selectCellQuietly(const QModelIndex& index);
+    // Runs a change of the model's shape, during which the view may move the current cell by
+    // itself: that is no cell selection, and no editor opens in the middle of it.
+    void reshapeQuietly(const std::function<void()>& reshape);
     // The top row of the selected range, as a model row.
     [[nodiscard]] int topSelectedRow() const;
     void openEditorOnCurrent();

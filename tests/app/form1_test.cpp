@@ -185,7 +185,15 @@ private slots:
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         form_->counts().setSteps(30);
         form_->counts().setChannels(40);
+        // The current cell goes with the removed rows and columns: the grid moves it, which must
+        // not refresh or resize in the middle of the removal.
+        shownForm();
+        form_->StringGrid1->setFocus();
+        form_->StringGrid1->setCurrentIndex(form_->model().index(25, 35));
+        QTRY_VERIFY(cellEditor());
         form_->counts().setSteps(3);
+        QCOMPARE(form_->StringGrid1->currentIndex().row(), 2);
+        QCOMPARE(shown(0, 3), QString("Schritt 3"));
         form_->counts().setChannels(1);
         QCOMPARE(form_->model().columnCount(), 3);
     }
