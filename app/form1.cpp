@@ -92,6 +92,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
     UpDown1->writePosition();
     UpDown2->writePosition();
     StringGrid1->selectCellQuietly(model_->index(0, 0));
+    StringGrid1->setFocus();
 }
 
 TForm1::~TForm1() {

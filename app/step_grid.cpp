@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #include "cell_delegate.h"
@@ -38,11 +39,18 @@ TStepGrid::TStepGrid(QWidget* parent) : QTableView(parent) {
     left->setSectionResizeMode(QHeaderView::Fixed);
     left->setDefaultSectionSize(kRowHeight);
     left->setMinimumSectionSize(kRowHeight);
-    left->setFixedWidth(kColumnWidth);
+    // The label column is as wide as a column, or as "Schritt 1000" needs in this font.
+    left->setFixedWidth(std::max(kColumnWidth, left->fontMetrics().horizontalAdvance(
+                                                   QStringLiteral("Schritt 1000")) + kLabelMargin));
     left->setSectionsClickable(false);
     left->setHighlightSections(false);
 
     connect(qApp, &QApplication::focusChanged, this, &TStepGrid::onFocusChanged);
+}
+
+// Deleting the children (the editor) moves the focus when the grid is no longer a TStepGrid.
+TStepGrid::~TStepGrid() {
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 void TStepGrid::selectCellQuietly(const QModelIndex& index) {

@@ -11,8 +11,10 @@ class TStepGrid : public QTableView {
 public:
     static constexpr int kColumnWidth = 64;
     static constexpr int kRowHeight = 24;
+    static constexpr int kLabelMargin = 10;
 
     explicit TStepGrid(QWidget* parent);
+    ~TStepGrid() override;
 
     // The current cell set by the program: no selectingCell().
     void selectCellQuietly(const QModelIndex& index);

@@ -1,8 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test.
+# Installs what is missing, then runs every test three ways: built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-sanitize/), the fuzz targets for a short while (build-fuzz/),
+# and the normal build (build/) last, so that CTest's summary ends the output.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
+
+# Each CTest run includes window_smoke only when the tools for it were found.
+run_ctest() {
+    (cd "$1" &&
+        if ! ctest -N -R '^window_smoke$' | grep -q 'Total Tests: 1'; then
+            echo "window_smoke is not registered in $1: are Xvfb, evilwm, xdotool and import installed?" >&2
+            exit 1
+        fi &&
+        ctest --output-on-failure -j 2)
+}
+
+sanitize="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+BUILD_DIR="$sanitize" "$root/scripts/build.sh" -DVAROLUX_SANITIZE=ON -DVAROLUX_BUILD_BENCH=OFF
+UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$sanitize"
+
+echo "== fuzzing"
+"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
+
+echo "== tests"
 "$root/scripts/build.sh"
-cd "${BUILD_DIR:-$root/build}"
-ctest --output-on-failure -j 2
+run_ctest "${BUILD_DIR:-$root/build}"

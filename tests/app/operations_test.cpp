@@ -190,8 +190,8 @@ private slots:
         // With the step count already where generation puts it, no refresh runs first, so the
         // times of step 1 are copied as the text they are.
         f_.form->counts().setSteps(21);
-        f_.form->table().setCells(1, 1, "abc");
         FormFixture::retype(panel->Edit1, "2");
+        f_.form->table().setCells(1, 1, "abc");
         QTest::mouseClick(panel->Button3, Qt::LeftButton);
         QCOMPARE(f_.dialogs->informations,
                  QStringList{QString::fromUtf8("Achtung: Anzahl der Kanäle wurde angepasst")});
