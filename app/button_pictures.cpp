@@ -107,8 +107,8 @@ QIcon copyUp() {
 QIcon colourSquares() {
     return draw([](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, false);
-        const QColor rings[] = {Qt::red, Qt::magenta, Qt::blue, QColor(120, 200, 255), Qt::green,
-                                Qt::yellow};
+        const QColor rings[] = {Qt::red,   Qt::magenta, Qt::blue, QColor(120, 200, 255),
+                                Qt::green, Qt::yellow};
         int inset = 0;
         for (const QColor& colour : rings) {
             p.fillRect(inset, inset, kSize - 2 * inset, kSize - 2 * inset, colour);

@@ -53,7 +53,8 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* parent) {
 }
 
 std::optional<Rgb> QtDialogs::chooseColour(QWidget* parent, Rgb start) {
-    const QColor chosen = QColorDialog::getColor(QColor(start.red, start.green, start.blue), parent);
+    const QColor chosen =
+        QColorDialog::getColor(QColor(start.red, start.green, start.blue), parent);
     if (!chosen.isValid()) return std::nullopt;
     return Rgb{static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
                static_cast<std::uint8_t>(chosen.blue())};

@@ -23,12 +23,12 @@
 #include "dialogs.h"
 #include "file_error.h"
 #include "generator_panel.h"
+#include "placed_label.h"
 #include "random_source.h"
 #include "step_grid.h"
 #include "step_rows.h"
 #include "step_table_model.h"
 #include "switching_sequence.h"
-#include "placed_label.h"
 #include "up_down.h"
 
 namespace {
@@ -41,17 +41,17 @@ constexpr int kSpeedButtonSize = 25;
 // Ends a handler at once without showing anything.
 struct SilentAbort {};
 
-QLineEdit* labeledEdit(QWidget* parent, const char* caption, QRect geometry, QLabel*& captionLabel) {
+QLineEdit* labeledEdit(QWidget* parent, const char* caption, QRect geometry,
+                       QLabel*& captionLabel) {
     auto* edit = new QLineEdit(parent);
     edit->setGeometry(geometry);
-    captionLabel = placedLabel(parent, caption, {geometry.left(), geometry.top() - 16, geometry.width(), 13});
+    captionLabel =
+        placedLabel(parent, caption, {geometry.left(), geometry.top() - 16, geometry.width(), 13});
     captionLabel->setBuddy(edit);
     return edit;
 }
 
-std::string nativePath(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
+std::string nativePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 }  // namespace
 
@@ -79,7 +79,8 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
     layout->addWidget(StringGrid1, 1);
     buildMenus();
     PageControl1 = new TGeneratorPanel(client);
-    connect(PageControl1->Button3, &QPushButton::clicked, this, [this] { run([this] { Button3Click(); }); });
+    connect(PageControl1->Button3, &QPushButton::clicked, this,
+            [this] { run([this] { Button3Click(); }); });
     connect(PageControl1->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
 
     resize(kFormWidth, kFormHeight);
@@ -102,19 +103,24 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildPanel() {
-    LabeledEdit1 = labeledEdit(Panel1, "Anzahl der Schritte", {104, 32, 121, 21}, LabeledEdit1Label);
+    LabeledEdit1 =
+        labeledEdit(Panel1, "Anzahl der Schritte", {104, 32, 121, 21}, LabeledEdit1Label);
     UpDown1 = new TUpDown(LabeledEdit1, kMinSteps, kMaxSteps, kInitialSteps, Panel1);
     UpDown1->setGeometry(225, 32, 15, 21);
     LabeledEdit2 = labeledEdit(Panel1, "Anzahl der Kanäle", {256, 32, 121, 21}, LabeledEdit2Label);
     UpDown2 = new TUpDown(LabeledEdit2, kMinChannels, kMaxChannels, kInitialChannels, Panel1);
     UpDown2->setGeometry(377, 32, 15, 21);
-    connect(LabeledEdit1, &QLineEdit::textChanged, this, [this] { run([this] { LabeledEdit1Change(); }); });
-    connect(LabeledEdit2, &QLineEdit::textChanged, this, [this] { run([this] { LabeledEdit2Change(); }); });
+    connect(LabeledEdit1, &QLineEdit::textChanged, this,
+            [this] { run([this] { LabeledEdit1Change(); }); });
+    connect(LabeledEdit2, &QLineEdit::textChanged, this,
+            [this] { run([this] { LabeledEdit2Change(); }); });
 
-    Label1 = placedLabel(Panel1, "Zeiten: Einstellbar in 10tel Sekunden. Maximalwert: 65535 (ca. 1 Std. 50min)",
-                   {24, 72, 359, 13});
-    Label2 = placedLabel(Panel1, "Dimmwerte: Einstellbar im Bereich von 0-255. Wobei 255 der hellste Wert ist.",
-                   {24, 88, 360, 13});
+    Label1 = placedLabel(
+        Panel1, "Zeiten: Einstellbar in 10tel Sekunden. Maximalwert: 65535 (ca. 1 Std. 50min)",
+        {24, 72, 359, 13});
+    Label2 = placedLabel(
+        Panel1, "Dimmwerte: Einstellbar im Bereich von 0-255. Wobei 255 der hellste Wert ist.",
+        {24, 88, 360, 13});
     Label3 = placedLabel(Panel1, "Zeile verschieben", {464, 16, 84, 13});
     Label4 = placedLabel(Panel1, "Zeile kopieren", {568, 16, 67, 13});
     Label5 = placedLabel(Panel1, "RGB-Farbe einstellen", {656, 16, 100, 13});
@@ -137,13 +143,20 @@ void TForm1::buildPanel() {
     SpeedButton6 = speedButton(568, 64, pictures::copyUp(),
                                "aktuelle Zeile in die darüber liegende Zeile kopieren");
     SpeedButton7 = speedButton(656, 32, pictures::colourSquares(), nullptr);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { run([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { run([this] { SpeedButton2Click(); }); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { run([this] { SpeedButton4Click(); }); });
-    connect(SpeedButton5, &QToolButton::clicked, this, [this] { run([this] { SpeedButton5Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { run([this] { SpeedButton3Click(); }); });
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] { run([this] { SpeedButton6Click(); }); });
-    connect(SpeedButton7, &QToolButton::clicked, this, [this] { run([this] { SpeedButton7Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { run([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this,
+            [this] { run([this] { SpeedButton2Click(); }); });
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            [this] { run([this] { SpeedButton4Click(); }); });
+    connect(SpeedButton5, &QToolButton::clicked, this,
+            [this] { run([this] { SpeedButton5Click(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            [this] { run([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton6, &QToolButton::clicked, this,
+            [this] { run([this] { SpeedButton6Click(); }); });
+    connect(SpeedButton7, &QToolButton::clicked, this,
+            [this] { run([this] { SpeedButton7Click(); }); });
 }
 
 QToolButton* TForm1::speedButton(int left, int top, const QIcon& picture, const char* hint) {
@@ -163,7 +176,8 @@ void TForm1::buildGrid() {
     model_ = new StepTableModel(table_, this);
     StringGrid1->setModel(model_);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StringGrid1, &TStepGrid::selectingCell, this, [this] { run([this] { StringGrid1SelectCell(); }); });
+    connect(StringGrid1, &TStepGrid::selectingCell, this,
+            [this] { run([this] { StringGrid1SelectCell(); }); });
     connect(StringGrid1, &TStepGrid::exited, this, [this] { run([this] { StringGrid1Exit(); }); });
     connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         popup_liste->popup(StringGrid1->viewport()->mapToGlobal(at));
@@ -178,8 +192,10 @@ void TForm1::buildMenus() {
     popup_liste = new QMenu(this);
     Zeileeinfgen = popup_liste->addAction(QString::fromUtf8("Zeile einfügen"));
     Zeilelschen2 = popup_liste->addAction(QString::fromUtf8("Zeile löschen"));
-    connect(Zeileeinfgen, &QAction::triggered, this, [this] { run([this] { ZeileeinfgenClick(); }); });
-    connect(Zeilelschen2, &QAction::triggered, this, [this] { run([this] { Zeilelschen1Click(); }); });
+    connect(Zeileeinfgen, &QAction::triggered, this,
+            [this] { run([this] { ZeileeinfgenClick(); }); });
+    connect(Zeilelschen2, &QAction::triggered, this,
+            [this] { run([this] { Zeilelschen1Click(); }); });
 }
 
 bool TForm1::event(QEvent* event) {
@@ -207,25 +223,15 @@ int TForm1::currentStep() const {
     return std::clamp(StringGrid1->topSelectedRow() + 1, 1, std::max(1, table_.RowCount() - 1));
 }
 
-int TForm1::steps() const {
-    return UpDown1->position();
-}
+int TForm1::steps() const { return UpDown1->position(); }
 
-void TForm1::setSteps(int steps) {
-    UpDown1->setPosition(steps);
-}
+void TForm1::setSteps(int steps) { UpDown1->setPosition(steps); }
 
-int TForm1::channels() const {
-    return UpDown2->position();
-}
+int TForm1::channels() const { return UpDown2->position(); }
 
-void TForm1::setChannels(int channels) {
-    UpDown2->setPosition(channels);
-}
+void TForm1::setChannels(int channels) { UpDown2->setPosition(channels); }
 
-void TForm1::FormActivate() {
-    setWindowTitle(QString::fromUtf8(kAppTitle));
-}
+void TForm1::FormActivate() { setWindowTitle(QString::fromUtf8(kAppTitle)); }
 
 void TForm1::LabeledEdit1Change() {
     table_.setRowCount(UpDown1->position() + 1);
@@ -239,13 +245,9 @@ void TForm1::LabeledEdit2Change() {
     showTable();
 }
 
-void TForm1::StringGrid1SelectCell() {
-    table_.doupdate();
-}
+void TForm1::StringGrid1SelectCell() { table_.doupdate(); }
 
-void TForm1::StringGrid1Exit() {
-    table_.doupdate();
-}
+void TForm1::StringGrid1Exit() { table_.doupdate(); }
 
 void TForm1::Button1Click() {
     const auto name = dialogs_->openFileName(this);
@@ -259,29 +261,17 @@ void TForm1::Button2Click() {
     dosave(table_, nativePath(*name));
 }
 
-void TForm1::SpeedButton1Click() {
-    rotate(table_, currentStep(), true, false);
-}
+void TForm1::SpeedButton1Click() { rotate(table_, currentStep(), true, false); }
 
-void TForm1::SpeedButton2Click() {
-    rotate(table_, currentStep(), true, true);
-}
+void TForm1::SpeedButton2Click() { rotate(table_, currentStep(), true, true); }
 
-void TForm1::SpeedButton4Click() {
-    rotate(table_, currentStep(), false, false);
-}
+void TForm1::SpeedButton4Click() { rotate(table_, currentStep(), false, false); }
 
-void TForm1::SpeedButton5Click() {
-    rotate(table_, currentStep(), false, true);
-}
+void TForm1::SpeedButton5Click() { rotate(table_, currentStep(), false, true); }
 
-void TForm1::SpeedButton3Click() {
-    copyStep(currentStep() + 1);
-}
+void TForm1::SpeedButton3Click() { copyStep(currentStep() + 1); }
 
-void TForm1::SpeedButton6Click() {
-    copyStep(currentStep() - 1);
-}
+void TForm1::SpeedButton6Click() { copyStep(currentStep() - 1); }
 
 void TForm1::copyStep(int target) {
     int row = docopy(table_, currentStep(), target);
@@ -292,19 +282,16 @@ void TForm1::copyStep(int target) {
     StringGrid1->selectCellQuietly(model_->index(row - 1, 0));
 }
 
-void TForm1::ZeileeinfgenClick() {
-    doinsert(table_, counts(), currentStep());
-}
+void TForm1::ZeileeinfgenClick() { doinsert(table_, counts(), currentStep()); }
 
-void TForm1::Zeilelschen1Click() {
-    dodelete(table_, counts(), currentStep());
-}
+void TForm1::Zeilelschen1Click() { dodelete(table_, counts(), currentStep()); }
 
 void TForm1::SpeedButton7Click() {
     const int channelCount = channels();
     if (channelCount < kMinFillChannels) {
         dialogs_->information(
-            this, QString::fromUtf8("Um eine Farbe einzustellen müssen mindestens 3 Kanäle angesteuert werden."));
+            this, QString::fromUtf8(
+                      "Um eine Farbe einzustellen müssen mindestens 3 Kanäle angesteuert werden."));
         throw SilentAbort{};
     }
     const int step = currentStep();
@@ -324,13 +311,12 @@ void TForm1::Button3Click() {
     const int channelCount = channels();
     if (PageControl1->Ud_anz_k->position() >= channelCount) {
         PageControl1->Ud_anz_k->setPosition(channelCount - 1);
-        dialogs_->information(this, QString::fromUtf8("Achtung: Anzahl der Kanäle wurde angepasst"));
+        dialogs_->information(this,
+                              QString::fromUtf8("Achtung: Anzahl der Kanäle wurde angepasst"));
     }
     const int lit = fittedLitCount(PageControl1->Ud_anz_k->position(), channelCount);
     dogenerate(table_, counts(), lit, PageControl1->ud_wechsel->position(), random);
     PageControl1->hide();
 }
 
-void TForm1::Button4Click() {
-    PageControl1->hide();
-}
+void TForm1::Button4Click() { PageControl1->hide(); }

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "switching_sequence.h"
 #include "placed_label.h"
+#include "switching_sequence.h"
 #include "up_down.h"
 
 namespace {
@@ -29,7 +29,7 @@ TGeneratorPanel::TGeneratorPanel(QWidget* parent) : QTabWidget(parent) {
     bold.setPixelSize(16);
     Label6->setFont(bold);
     Label7 = placedLabel(TabSheet1, "Anzahl der jeweils gleichzeitig eingeschalteten Kanäle",
-                   {32, 40, 253, 13});
+                         {32, 40, 253, 13});
     Edit1 = field(TabSheet1, {48, 64, 121, 21});
     Ud_anz_k = new TUpDown(Edit1, kMinSwitching, kMaxSwitching, 1, TabSheet1);
     Ud_anz_k->setGeometry(169, 64, 15, 21);
@@ -38,7 +38,7 @@ TGeneratorPanel::TGeneratorPanel(QWidget* parent) : QTabWidget(parent) {
     ud_wechsel = new TUpDown(Edit2, kMinSwitching, kMaxSwitching, 1, TabSheet1);
     ud_wechsel->setGeometry(169, 120, 15, 21);
     Label9 = placedLabel(TabSheet1, "Halte und Dimmzeit werden von Schritt 1 übernommen",
-                   {16, 160, 256, 13});
+                         {16, 160, 256, 13});
     Label9->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Button3 = new QPushButton(QString::fromUtf8("Verlauf erzeugen"), TabSheet1);
     Button3->setGeometry(16, 200, 105, 25);

@@ -40,8 +40,9 @@ TStepGrid::TStepGrid(QWidget* parent) : QTableView(parent) {
     left->setDefaultSectionSize(kRowHeight);
     left->setMinimumSectionSize(kRowHeight);
     // The label column is as wide as a column, or as "Schritt 1000" needs in this font.
-    left->setFixedWidth(std::max(kColumnWidth, left->fontMetrics().horizontalAdvance(
-                                                   QStringLiteral("Schritt 1000")) + kLabelMargin));
+    left->setFixedWidth(std::max(
+        kColumnWidth,
+        left->fontMetrics().horizontalAdvance(QStringLiteral("Schritt 1000")) + kLabelMargin));
     left->setSectionsClickable(false);
     left->setHighlightSections(false);
 
@@ -49,9 +50,7 @@ TStepGrid::TStepGrid(QWidget* parent) : QTableView(parent) {
 }
 
 // Deleting the children (the editor) moves the focus when the grid is no longer a TStepGrid.
-TStepGrid::~TStepGrid() {
-    disconnect(qApp, nullptr, this, nullptr);
-}
+TStepGrid::~TStepGrid() { disconnect(qApp, nullptr, this, nullptr); }
 
 void TStepGrid::selectCellQuietly(const QModelIndex& index) {
     reshapeQuietly([this, &index] {

@@ -39,13 +39,9 @@ void TUpDown::setPosition(int position) {
     writePosition();
 }
 
-void TUpDown::writePosition() {
-    associate_->setText(QLocale().toString(position_));
-}
+void TUpDown::writePosition() { associate_->setText(QLocale().toString(position_)); }
 
-void TUpDown::step(int delta) {
-    setPosition(position() + delta);
-}
+void TUpDown::step(int delta) { setPosition(position() + delta); }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
     if (watched == associate_ && event->type() == QEvent::KeyPress) {

@@ -25,8 +25,7 @@ std::string labelText(std::string_view prefix, std::int32_t n) {
 
 }  // namespace
 
-TStepTable::TStepTable()
-    : colCount_(kInitialChannels + kExtraCols), rowCount_(kInitialSteps + 1) {}
+TStepTable::TStepTable() : colCount_(kInitialChannels + kExtraCols), rowCount_(kInitialSteps + 1) {}
 
 TStepTable::~TStepTable() = default;
 
@@ -166,7 +165,8 @@ void TStepTable::readCells(int firstCol, int row, std::span<std::int32_t> values
     checkIndex(firstCol, row);
     const int end = firstCol + static_cast<int>(values.size());
     if (end > kDenseCols || row >= denseRows_ || row >= kDenseRows) {
-        for (std::size_t i = 0; i < values.size(); ++i) values[i] = readCell(firstCol + int(i), row);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = readCell(firstCol + int(i), row);
         return;
     }
     const Cell* cells = denseCell(firstCol, row);
@@ -182,7 +182,8 @@ void TStepTable::writeCells(int firstCol, int row, std::span<const std::int32_t>
     checkIndex(firstCol, row);
     const int end = firstCol + static_cast<int>(values.size());
     if (end > kDenseCols || row >= kDenseRows) {
-        for (std::size_t i = 0; i < values.size(); ++i) writeCell(firstCol + int(i), row, values[i]);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            writeCell(firstCol + int(i), row, values[i]);
         return;
     }
     Cell* cells = &denseCellForWrite(firstCol, row);
@@ -217,9 +218,7 @@ void TStepTable::setRowCount(int count) {
     rowCount_ = count;
 }
 
-void TStepTable::copyRow(int src, int dst) {
-    moveRows(src, 1, dst);
-}
+void TStepTable::copyRow(int src, int dst) { moveRows(src, 1, dst); }
 
 void TStepTable::moveRows(int first, int count, int dst) {
     checkIndex(0, first);
@@ -279,8 +278,8 @@ void TStepTable::clampRow(Cell* row, int cols) {
     std::uint32_t others = 0;
     for (int c = kFirstChannelCol; c < cols; ++c) {
         Cell& cell = row[c];
-        const std::uint32_t other = static_cast<std::uint32_t>(cell.kind) ^
-                                    static_cast<std::uint32_t>(Kind::Number);
+        const std::uint32_t other =
+            static_cast<std::uint32_t>(cell.kind) ^ static_cast<std::uint32_t>(Kind::Number);
         others |= other;
         cell.num = other == 0 ? std::min(cell.num, kMaxBrightness) : cell.num;
     }

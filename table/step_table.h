@@ -64,7 +64,15 @@ public:
     [[nodiscard]] std::size_t memoryBytes() const noexcept;
 
 private:
-    enum class Kind : std::uint32_t { Empty, Number, StepLabel, ChannelLabel, HoldHeader, DimHeader, Text };
+    enum class Kind : std::uint32_t {
+        Empty,
+        Number,
+        StepLabel,
+        ChannelLabel,
+        HoldHeader,
+        DimHeader,
+        Text
+    };
     struct Cell {
         Kind kind = Kind::Empty;
         std::int32_t num = 0;  // the number, the label's number, or the text's pool slot

@@ -78,7 +78,8 @@ std::optional<std::int32_t> canonicalValue(std::string_view text) noexcept {
         magnitude = magnitude * 10 + (c - '0');
     }
     const std::int64_t v = negative ? -magnitude : magnitude;
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(v);
 }

@@ -201,11 +201,16 @@ private slots:
     void errorBoxAddsAFullStop_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Datei nicht gefunden" << "Datei nicht gefunden.";
-        QTest::newRow("digit") << "E/A-Fehler 21" << "E/A-Fehler 21.";
-        QTest::newRow("full stop") << "Fertig." << "Fertig.";
-        QTest::newRow("below it") << "Fertig!" << "Fertig!";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Datei nicht gefunden"
+                                << "Datei nicht gefunden.";
+        QTest::newRow("digit") << "E/A-Fehler 21"
+                               << "E/A-Fehler 21.";
+        QTest::newRow("full stop") << "Fertig."
+                                   << "Fertig.";
+        QTest::newRow("below it") << "Fertig!"
+                                  << "Fertig!";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxAddsAFullStop() {
         QFETCH(QString, text);
@@ -216,9 +221,12 @@ private slots:
     void saveNameGetsTheExtension_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "/tmp/show" << "/tmp/show.dmx";
-        QTest::newRow("own extension") << "/tmp/show.bin" << "/tmp/show.bin";
-        QTest::newRow("dotted folder") << "/tmp/a.b/show" << "/tmp/a.b/show.dmx";
+        QTest::newRow("plain") << "/tmp/show"
+                               << "/tmp/show.dmx";
+        QTest::newRow("own extension") << "/tmp/show.bin"
+                                       << "/tmp/show.bin";
+        QTest::newRow("dotted folder") << "/tmp/a.b/show"
+                                       << "/tmp/a.b/show.dmx";
     }
     void saveNameGetsTheExtension() {
         QFETCH(QString, typed);

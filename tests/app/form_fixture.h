@@ -39,7 +39,9 @@ struct FormFixture {
         return model.data(model.index(row - 1, col - 1), Qt::DisplayRole).toString();
     }
     std::string cell(int col, int row) const { return form->table().Cells(col, row); }
-    QLineEdit* editor() const { return qobject_cast<QLineEdit*>(form->StringGrid1->editorWidget()); }
+    QLineEdit* editor() const {
+        return qobject_cast<QLineEdit*>(form->StringGrid1->editorWidget());
+    }
     QPoint cellCentre(int col, int row) const {
         return form->StringGrid1->visualRect(form->model().index(row - 1, col - 1)).center();
     }

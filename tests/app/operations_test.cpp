@@ -71,7 +71,8 @@ private slots:
         QCOMPARE(f_.form->SpeedButton6->toolTip(),
                  QString::fromUtf8("aktuelle Zeile in die darüber liegende Zeile kopieren"));
         QVERIFY(f_.form->SpeedButton7->toolTip().isEmpty());
-        for (QToolButton* b : {f_.form->SpeedButton1, f_.form->SpeedButton3, f_.form->SpeedButton7}) {
+        for (QToolButton* b :
+             {f_.form->SpeedButton1, f_.form->SpeedButton3, f_.form->SpeedButton7}) {
             QCOMPARE(b->size(), QSize(25, 25));
             QCOMPARE(b->focusPolicy(), Qt::NoFocus);
             QVERIFY(!b->icon().isNull());
@@ -122,7 +123,8 @@ private slots:
         f_.shown();
         for (int r = 1; r <= 4; ++r) putStep(r, {std::array{"1", "2", "3", "4"}[r - 1], "0"});
         QVERIFY(f_.focusCell(3, 3));
-        QTest::mouseClick(f_.form->StringGrid1->viewport(), Qt::RightButton, {}, f_.cellCentre(3, 1));
+        QTest::mouseClick(f_.form->StringGrid1->viewport(), Qt::RightButton, {},
+                          f_.cellCentre(3, 1));
         // a right click leaves the selection
         QCOMPARE(f_.form->currentStep(), 3);
         f_.form->Zeileeinfgen->trigger();

@@ -54,11 +54,13 @@ struct RefreshCase {
 
 TEST(StepTable, RefreshClampsUpperLimitsOnly) {
     const RefreshCase cases[] = {
-        {3, "300", "255"},     {1, "70000", "65535"}, {1, "300", "300"},   {2, "65536", "65535"},
-        {3, "-5", "-5"},       {1, "-5", "-5"},       {3, "  7", "7"},     {3, "+7", "7"},
-        {3, "007", "7"},       {3, "7 ", "0"},        {3, "abc", "0"},     {3, "$1F", "31"},
-        {4, "0x10", "16"},     {3, "12345678901", "0"}, {1, "12345678901", "0"}, {3, "", "0"},
-        {4, "Schritt 2", "0"}, {3, "-2147483648", "-2147483648"}, {3, "255", "255"},
+        {3, "300", "255"},     {1, "70000", "65535"},   {1, "300", "300"},
+        {2, "65536", "65535"}, {3, "-5", "-5"},         {1, "-5", "-5"},
+        {3, "  7", "7"},       {3, "+7", "7"},          {3, "007", "7"},
+        {3, "7 ", "0"},        {3, "abc", "0"},         {3, "$1F", "31"},
+        {4, "0x10", "16"},     {3, "12345678901", "0"}, {1, "12345678901", "0"},
+        {3, "", "0"},          {4, "Schritt 2", "0"},   {3, "-2147483648", "-2147483648"},
+        {3, "255", "255"},
     };
     TStepTable table;
     for (const auto& c : cases) {
@@ -77,7 +79,8 @@ TEST(StepTable, RetainedCellsShowAgainWhenTheTableGrows) {
     counts.setChannels(2);
     EXPECT_EQ(table.ColCount(), 5);
     counts.setChannels(10);
-    for (int c = 5; c <= 12; ++c) EXPECT_EQ(table.Cells(c, 1), std::to_string(std::min(c * 10, 255)));
+    for (int c = 5; c <= 12; ++c)
+        EXPECT_EQ(table.Cells(c, 1), std::to_string(std::min(c * 10, 255)));
     EXPECT_EQ(table.Cells(12, 2), "0");
 
     counts.setSteps(5);
@@ -110,7 +113,8 @@ TEST(StepTable, MoveRowsCopiesVisibleColumnsOnlyLikeOneRowAtATime) {
     TStepTable table;
     table.setColCount(4);
     for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 6; ++c) table.setCells(c, r, "t" + std::to_string(c) + "_" + std::to_string(r));
+        for (int c = 0; c < 6; ++c)
+            table.setCells(c, r, "t" + std::to_string(c) + "_" + std::to_string(r));
     table.moveRows(2, 3, 3);  // rows 2..4 down by one, as an insert does
     EXPECT_EQ(table.Cells(0, 2), "t0_2");
     EXPECT_EQ(table.Cells(0, 3), "t0_2");
@@ -134,8 +138,8 @@ TEST(StepTable, BehavesLikeAPlainStringGrid) {
         const auto it = plain.find({c, r});
         return it == plain.end() ? std::string() : it->second;
     };
-    const char* texts[] = {"", "0", "17", "300", "-5", "abc", " 7", "Schritt 3", "Kanal 9",
-                           "70000", "$1F", "Haltezeit", "-0"};
+    const char* texts[] = {"",          "0",       "17",    "300", "-5",        "abc", " 7",
+                           "Schritt 3", "Kanal 9", "70000", "$1F", "Haltezeit", "-0"};
     const int cols = 12, rows = 14;
     for (int step = 0; step < 20000; ++step) {
         const int op = int(rng() % 100);
@@ -149,7 +153,8 @@ TEST(StepTable, BehavesLikeAPlainStringGrid) {
             table.writeCell(c, r, v);
             plain[{c, r}] = std::to_string(v);
         } else if (op < 80) {
-            const int first = int(rng() % 6) + 1, count = int(rng() % 4) + 1, dst = int(rng() % 6) + 1;
+            const int first = int(rng() % 6) + 1, count = int(rng() % 4) + 1,
+                      dst = int(rng() % 6) + 1;
             table.moveRows(first, count, dst);
             auto moved = plain;
             const auto copyRow = [&](int from, int to) {
@@ -157,9 +162,15 @@ TEST(StepTable, BehavesLikeAPlainStringGrid) {
             };
             // one row at a time, in the order that never reads an overwritten row
             if (dst > first) {
-                for (int i = count - 1; i >= 0; --i) { copyRow(first + i, dst + i); plain = moved; }
+                for (int i = count - 1; i >= 0; --i) {
+                    copyRow(first + i, dst + i);
+                    plain = moved;
+                }
             } else {
-                for (int i = 0; i < count; ++i) { copyRow(first + i, dst + i); plain = moved; }
+                for (int i = 0; i < count; ++i) {
+                    copyRow(first + i, dst + i);
+                    plain = moved;
+                }
             }
         } else if (op < 84) {
             const int first = int(rng() % cols), count = int(rng() % (cols - first)) + 1;
@@ -167,21 +178,28 @@ TEST(StepTable, BehavesLikeAPlainStringGrid) {
             if (rng() % 2) {
                 for (auto& v : values) v = std::int32_t(rng() % 600) - 100;
                 table.writeCells(first, r, values);
-                for (int i = 0; i < count; ++i) plain[{first + i, r}] = std::to_string(values[std::size_t(i)]);
+                for (int i = 0; i < count; ++i)
+                    plain[{first + i, r}] = std::to_string(values[std::size_t(i)]);
             } else {
                 table.readCells(first, r, values);
-                for (int i = 0; i < count; ++i) ASSERT_EQ(values[std::size_t(i)], readValue(get(first + i, r)));
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(values[std::size_t(i)], readValue(get(first + i, r)));
             }
         } else if (op < 88) {
             table.setColCount(int(rng() % cols) + 1);
             table.setRowCount(int(rng() % rows) + 1);
         } else {
             table.doupdate();
-            for (int k = 1; k < table.ColCount(); ++k) plain[{k, 0}] = k == 1 ? "Haltezeit" : k == 2 ? "Dimmzeit" : "Kanal " + std::to_string(k - 2);
-            for (int k = 1; k < table.RowCount(); ++k) plain[{0, k}] = "Schritt " + std::to_string(k);
+            for (int k = 1; k < table.ColCount(); ++k)
+                plain[{k, 0}] = k == 1   ? "Haltezeit"
+                                : k == 2 ? "Dimmzeit"
+                                         : "Kanal " + std::to_string(k - 2);
+            for (int k = 1; k < table.RowCount(); ++k)
+                plain[{0, k}] = "Schritt " + std::to_string(k);
             for (int cc = 1; cc < table.ColCount(); ++cc)
                 for (int rr = 1; rr < table.RowCount(); ++rr)
-                    plain[{cc, rr}] = writeValue(std::min(readValue(get(cc, rr)), cc >= 3 ? 255 : 65535));
+                    plain[{cc, rr}] =
+                        writeValue(std::min(readValue(get(cc, rr)), cc >= 3 ? 255 : 65535));
         }
         ASSERT_EQ(table.Cells(c, r), get(c, r)) << "after step " << step;
     }
