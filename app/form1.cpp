@@ -203,6 +203,7 @@ bool TForm1::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+// Every handler ends with the grid showing the table as the handler left it.
 void TForm1::run(const std::function<void()>& handler) {
     try {
         handler();
@@ -236,13 +237,11 @@ void TForm1::FormActivate() { setWindowTitle(QString::fromUtf8(kAppTitle)); }
 void TForm1::LabeledEdit1Change() {
     table_.setRowCount(UpDown1->position() + 1);
     table_.doupdate();
-    showTable();
 }
 
 void TForm1::LabeledEdit2Change() {
     table_.setColCount(UpDown2->position() + kExtraCols);
     table_.doupdate();
-    showTable();
 }
 
 void TForm1::StringGrid1SelectCell() { table_.doupdate(); }
