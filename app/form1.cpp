@@ -55,6 +55,12 @@ std::string nativePath(const QString& name) { return QFile::encodeName(name).toS
 
 }  // namespace
 
+template <typename Sender, typename Signal>
+void TForm1::handle(Sender* sender, Signal signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { run([this, handler] { (this->*handler)(); }); });
+}
+
 TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent),
       ownDialogs_(dialogs ? nullptr : std::make_unique<QtDialogs>()),
@@ -79,8 +85,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
     layout->addWidget(StringGrid1, 1);
     buildMenus();
     PageControl1 = new TGeneratorPanel(client);
-    connect(PageControl1->Button3, &QPushButton::clicked, this,
-            [this] { run([this] { Button3Click(); }); });
+    handle(PageControl1->Button3, &QPushButton::clicked, &TForm1::Button3Click);
     connect(PageControl1->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
 
     resize(kFormWidth, kFormHeight);
@@ -110,10 +115,8 @@ void TForm1::buildPanel() {
     LabeledEdit2 = labeledEdit(Panel1, "Anzahl der Kanäle", {256, 32, 121, 21}, LabeledEdit2Label);
     UpDown2 = new TUpDown(LabeledEdit2, kMinChannels, kMaxChannels, kInitialChannels, Panel1);
     UpDown2->setGeometry(377, 32, 15, 21);
-    connect(LabeledEdit1, &QLineEdit::textChanged, this,
-            [this] { run([this] { LabeledEdit1Change(); }); });
-    connect(LabeledEdit2, &QLineEdit::textChanged, this,
-            [this] { run([this] { LabeledEdit2Change(); }); });
+    handle(LabeledEdit1, &QLineEdit::textChanged, &TForm1::LabeledEdit1Change);
+    handle(LabeledEdit2, &QLineEdit::textChanged, &TForm1::LabeledEdit2Change);
 
     Label1 = placedLabel(
         Panel1, "Zeiten: Einstellbar in 10tel Sekunden. Maximalwert: 65535 (ca. 1 Std. 50min)",
@@ -130,8 +133,8 @@ void TForm1::buildPanel() {
     Button2 = new QPushButton(QStringLiteral("speichern"), Panel1);
     Button2->setGeometry(8, 40, 75, 25);
     for (QPushButton* button : {Button1, Button2}) button->setFocusPolicy(Qt::StrongFocus);
-    connect(Button1, &QPushButton::clicked, this, [this] { run([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { run([this] { Button2Click(); }); });
+    handle(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    handle(Button2, &QPushButton::clicked, &TForm1::Button2Click);
 
     namespace pictures = button_pictures;
     SpeedButton1 = speedButton(464, 32, pictures::shiftRight(), "1 Feld nach rechts verschieben");
@@ -143,20 +146,13 @@ void TForm1::buildPanel() {
     SpeedButton6 = speedButton(568, 64, pictures::copyUp(),
                                "aktuelle Zeile in die darüber liegende Zeile kopieren");
     SpeedButton7 = speedButton(656, 32, pictures::colourSquares(), nullptr);
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { run([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { run([this] { SpeedButton2Click(); }); });
-    connect(SpeedButton4, &QToolButton::clicked, this,
-            [this] { run([this] { SpeedButton4Click(); }); });
-    connect(SpeedButton5, &QToolButton::clicked, this,
-            [this] { run([this] { SpeedButton5Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this,
-            [this] { run([this] { SpeedButton3Click(); }); });
-    connect(SpeedButton6, &QToolButton::clicked, this,
-            [this] { run([this] { SpeedButton6Click(); }); });
-    connect(SpeedButton7, &QToolButton::clicked, this,
-            [this] { run([this] { SpeedButton7Click(); }); });
+    handle(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
+    handle(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
+    handle(SpeedButton4, &QToolButton::clicked, &TForm1::SpeedButton4Click);
+    handle(SpeedButton5, &QToolButton::clicked, &TForm1::SpeedButton5Click);
+    handle(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);
+    handle(SpeedButton6, &QToolButton::clicked, &TForm1::SpeedButton6Click);
+    handle(SpeedButton7, &QToolButton::clicked, &TForm1::SpeedButton7Click);
 }
 
 QToolButton* TForm1::speedButton(int left, int top, const QIcon& picture, const char* hint) {
@@ -176,9 +172,8 @@ void TForm1::buildGrid() {
     model_ = new StepTableModel(table_, this);
     StringGrid1->setModel(model_);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StringGrid1, &TStepGrid::selectingCell, this,
-            [this] { run([this] { StringGrid1SelectCell(); }); });
-    connect(StringGrid1, &TStepGrid::exited, this, [this] { run([this] { StringGrid1Exit(); }); });
+    handle(StringGrid1, &TStepGrid::selectingCell, &TForm1::StringGrid1SelectCell);
+    handle(StringGrid1, &TStepGrid::exited, &TForm1::StringGrid1Exit);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         popup_liste->popup(StringGrid1->viewport()->mapToGlobal(at));
     });
@@ -192,10 +187,8 @@ void TForm1::buildMenus() {
     popup_liste = new QMenu(this);
     Zeileeinfgen = popup_liste->addAction(QString::fromUtf8("Zeile einfügen"));
     Zeilelschen2 = popup_liste->addAction(QString::fromUtf8("Zeile löschen"));
-    connect(Zeileeinfgen, &QAction::triggered, this,
-            [this] { run([this] { ZeileeinfgenClick(); }); });
-    connect(Zeilelschen2, &QAction::triggered, this,
-            [this] { run([this] { Zeilelschen1Click(); }); });
+    handle(Zeileeinfgen, &QAction::triggered, &TForm1::ZeileeinfgenClick);
+    handle(Zeilelschen2, &QAction::triggered, &TForm1::Zeilelschen1Click);
 }
 
 bool TForm1::event(QEvent* event) {

@@ -83,6 +83,9 @@ private:
     // Runs one handler: a file error or any other failure ends it in the error box; the grid
     // shows whatever the handler changed either way.
     void run(const std::function<void()>& handler);
+    // Connects a signal to a handler that runs through run().
+    template <typename Sender, typename Signal>
+    void handle(Sender* sender, Signal signal, void (TForm1::*handler)());
     void showTable();
 
     void FormActivate();
