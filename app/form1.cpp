@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "animation_file.h"
 #include "app_texts.h"
@@ -53,6 +54,39 @@ QLineEdit* labeledEdit(QWidget* parent, const char* caption, QRect geometry,
 
 std::string nativePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
+// The designer's names, by which the object tree and automation find the controls.
+void nameControls(TForm1& form) {
+    const std::pair<QObject*, const char*> names[] = {
+        {form.Panel1, "Panel1"},
+        {form.LabeledEdit1, "LabeledEdit1"},
+        {form.LabeledEdit1Label, "LabeledEdit1Label"},
+        {form.UpDown1, "UpDown1"},
+        {form.LabeledEdit2, "LabeledEdit2"},
+        {form.LabeledEdit2Label, "LabeledEdit2Label"},
+        {form.UpDown2, "UpDown2"},
+        {form.Label1, "Label1"},
+        {form.Label2, "Label2"},
+        {form.Label3, "Label3"},
+        {form.Label4, "Label4"},
+        {form.Label5, "Label5"},
+        {form.Button1, "Button1"},
+        {form.Button2, "Button2"},
+        {form.SpeedButton1, "SpeedButton1"},
+        {form.SpeedButton2, "SpeedButton2"},
+        {form.SpeedButton3, "SpeedButton3"},
+        {form.SpeedButton4, "SpeedButton4"},
+        {form.SpeedButton5, "SpeedButton5"},
+        {form.SpeedButton6, "SpeedButton6"},
+        {form.SpeedButton7, "SpeedButton7"},
+        {form.Verlufe1, "Verlufe1"},
+        {form.zuflligeinschalten1, "zuflligeinschalten1"},
+        {form.popup_liste, "popup_liste"},
+        {form.Zeileeinfgen, "Zeileeinfgen"},
+        {form.Zeilelschen2, "Zeilelschen2"},
+    };
+    for (const auto& [object, name] : names) object->setObjectName(QLatin1String(name));
+}
+
 }  // namespace
 
 template <typename Sender, typename Signal>
@@ -87,6 +121,8 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
     PageControl1 = new TGeneratorPanel(client);
     handle(PageControl1->Button3, &QPushButton::clicked, &TForm1::Button3Click);
     connect(PageControl1->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+
+    nameControls(*this);
 
     resize(kFormWidth, kFormHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -171,12 +207,8 @@ void TForm1::buildGrid() {
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     model_ = new StepTableModel(table_, this);
     StringGrid1->setModel(model_);
-    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     handle(StringGrid1, &TStepGrid::selectingCell, &TForm1::StringGrid1SelectCell);
     handle(StringGrid1, &TStepGrid::exited, &TForm1::StringGrid1Exit);
-    connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        popup_liste->popup(StringGrid1->viewport()->mapToGlobal(at));
-    });
 }
 
 void TForm1::buildMenus() {
@@ -187,6 +219,7 @@ void TForm1::buildMenus() {
     popup_liste = new QMenu(this);
     Zeileeinfgen = popup_liste->addAction(QString::fromUtf8("Zeile einfügen"));
     Zeilelschen2 = popup_liste->addAction(QString::fromUtf8("Zeile löschen"));
+    StringGrid1->setContextMenu(popup_liste);
     handle(Zeileeinfgen, &QAction::triggered, &TForm1::ZeileeinfgenClick);
     handle(Zeilelschen2, &QAction::triggered, &TForm1::Zeilelschen1Click);
 }

@@ -1,10 +1,12 @@
 #include "step_grid.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
@@ -164,4 +166,18 @@ bool TStepGrid::eventFilter(QObject* watched, QEvent* event) {
         if (moveFromEditor(static_cast<QKeyEvent*>(event))) return true;
     }
     return QTableView::eventFilter(watched, event);
+}
+
+bool TStepGrid::event(QEvent* event) {
+    // The headers pass their right clicks up to the grid, where the scroll area would drop them.
+    if (event->type() == QEvent::ContextMenu) {
+        contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void TStepGrid::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (contextMenu_) contextMenu_->popup(event->globalPos());
 }

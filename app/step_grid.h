@@ -3,6 +3,8 @@
 #include <QTableView>
 #include <functional>
 
+class QMenu;
+
 // The grid of steps. The editor is open on the current cell whenever the grid has the focus.
 // Before another cell becomes current by the user's hand it emits selectingCell(); when the
 // keyboard focus moves to another control of the window it emits exited().
@@ -26,6 +28,9 @@ public:
     void openEditorOnCurrent();
     // The open in-place editor, if any.
     [[nodiscard]] QWidget* editorWidget() const;
+    // The menu a right click anywhere in the grid opens: on a cell or its editor, on a header
+    // or on the empty area. It leaves the selection where it is.
+    void setContextMenu(QMenu* menu) noexcept { contextMenu_ = menu; }
 
 signals:
     void selectingCell();
@@ -38,6 +43,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void onFocusChanged(QWidget* old, QWidget* now);
@@ -45,6 +52,7 @@ private:
     bool moveFromEditor(QKeyEvent* event);
     void reopenEditorLater();
 
+    QMenu* contextMenu_ = nullptr;
     bool quiet_ = false;
     // Closing with Tab moves on and opens the next editor itself.
     bool movingOn_ = false;
