@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the benchmarks need, and only those
-# that are missing: a second run only checks. clang and its runtime build the fuzz targets; the X
+# that are missing: a second run only checks. Qt's translations put Qt's own dialogs in German. clang and its runtime build the fuzz targets; the X
 # server, the window manager, xdotool and ImageMagick run the window in a real X session (xauth
 # lets xvfb-run start one for scripts/run.sh).
 set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev
+    qt6-base-dev qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth evilwm xdotool imagemagick

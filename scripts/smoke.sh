@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the built editor in a real X session (Xvfb with a small window manager), waits for its
 # window, checks that the window becomes active with the application title as its caption, saves
-# a screenshot, closes the window as a user would and checks that the program ends with 0.
+# a screenshot, opens the file dialog of "laden" and checks its German caption (a second
+# screenshot), closes the window as a user would and checks that the program ends with 0.
 #   scripts/smoke.sh [varolux binary] [screenshot.png]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -90,6 +91,29 @@ echo "window $window: \"$caption\", $(xdotool getwindowgeometry "$window" | sed 
 mkdir -p "$(dirname "$screenshot")"
 import -window root "$screenshot" 2>>"$work/import.log" || fail "no screenshot"
 echo "screenshot: $screenshot"
+
+# Qt's own dialogs speak German: the open dialog of "laden" comes up as "Öffnen". The button lies
+# at (8, 8) in the panel below the menu bar; Escape closes the dialog again.
+dialog_title="Öffnen"
+xdotool mousemove --window "$window" 45 38 click 1
+dialog=""
+for _ in $(seq 1 $((wait_seconds * 10))); do
+    dialog="$(xdotool search --onlyvisible --name "^${dialog_title}\$" 2>/dev/null | head -n 1 || true)"
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || fail "no dialog \"$dialog_title\" after a click on \"laden\""
+dialog_shot="${screenshot%.png}-dialog.png"
+import -window root "$dialog_shot" 2>>"$work/import.log" || fail "no screenshot of the dialog"
+echo "dialog \"$dialog_title\": $dialog_shot"
+xdotool windowactivate --sync "$dialog" 2>>"$work/xdotool.log" || true
+xdotool key --clearmodifiers Escape
+for _ in $(seq 1 $((wait_seconds * 10))); do
+    xdotool search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 || break
+    sleep 0.1
+done
+xdotool search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 && fail "the dialog stays open after Escape"
+xdotool windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
 
 # evilwm's close key asks the window to close, as its close button would elsewhere. A key that
 # the window manager missed is pressed once more, and the output says so.
