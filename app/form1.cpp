@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <iostream>
 #include <utility>
 
 #include "animation_file.h"
@@ -22,6 +23,7 @@
 #include "channel_shift.h"
 #include "colour_fill.h"
 #include "dialogs.h"
+#include "error_message.h"
 #include "file_error.h"
 #include "generator_panel.h"
 #include "placed_label.h"
@@ -234,9 +236,9 @@ void TForm1::run(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const SilentAbort&) {
-    } catch (const std::exception& error) {
+    } catch (...) {
         showTable();
-        dialogs_->error(this, QString::fromUtf8(error.what()));
+        dialogs_->error(this, errorMessage(std::current_exception(), std::cerr));
     }
     showTable();
 }
