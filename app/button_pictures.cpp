@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <functional>
+#include <iterator>
 
 namespace button_pictures {
 namespace {
@@ -107,12 +108,14 @@ QIcon copyUp() {
 QIcon colourSquares() {
     return draw([](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, false);
-        const QColor rings[] = {Qt::red,   Qt::magenta, Qt::blue, QColor(120, 200, 255),
-                                Qt::green, Qt::yellow};
-        int inset = 0;
-        for (const QColor& colour : rings) {
-            p.fillRect(inset, inset, kSize - 2 * inset, kSize - 2 * inset, colour);
-            inset += 2;
+        const QColor squares[] = {Qt::red,   Qt::magenta, Qt::blue, QColor(120, 200, 255),
+                                  Qt::green, Qt::yellow};
+        constexpr int kSquares = std::size(squares);
+        // The insets spread evenly over half the picture, so the innermost square keeps room of
+        // its own instead of shrinking to nothing.
+        for (int i = 0; i < kSquares; ++i) {
+            const int inset = (i * kSize + kSquares) / (2 * kSquares);
+            p.fillRect(inset, inset, kSize - 2 * inset, kSize - 2 * inset, squares[i]);
         }
     });
 }
