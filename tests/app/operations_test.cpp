@@ -184,7 +184,10 @@ private slots:
         QVERIFY(!panel->isVisible());
         f_.form->zuflligeinschalten1->trigger();
         QVERIFY(panel->isVisible());
-        QCOMPARE(panel->geometry(), QRect(144, 160, 321, 265));
+        // at its designed place, as wide as its texts need and at least as designed
+        QCOMPARE(panel->pos(), QPoint(144, 160));
+        QCOMPARE(panel->height(), 265);
+        QVERIFY(panel->width() >= 321);
         QCOMPARE(panel->tabText(0), QString::fromUtf8("zufällig einschalten"));
         QCOMPARE(panel->Edit1->text(), QString("1"));
         QCOMPARE(panel->Edit2->text(), QString("1"));
