@@ -17,6 +17,7 @@
 #include <iostream>
 #include <utility>
 
+#include "accessible_names.h"
 #include "animation_file.h"
 #include "app_texts.h"
 #include "button_pictures.h"
@@ -125,6 +126,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
     connect(PageControl1->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
 
     nameControls(*this);
+    setAccessibleNames(*this);
 
     resize(kFormWidth, kFormHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -20,6 +20,8 @@ TUpDown::TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* 
     }
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
+    up_->setAccessibleName(QString::fromUtf8("höher"));
+    down_->setAccessibleName(QStringLiteral("niedriger"));
     connect(up_, &QToolButton::clicked, this, [this] { step(+1); });
     connect(down_, &QToolButton::clicked, this, [this] { step(-1); });
     associate_->installEventFilter(this);

@@ -20,6 +20,7 @@ public:
     [[nodiscard]] int minimum() const noexcept { return min_; }
     [[nodiscard]] int maximum() const noexcept { return max_; }
 
+    QLineEdit* associate() const noexcept { return associate_; }
     QToolButton* upButton() const noexcept { return up_; }
     QToolButton* downButton() const noexcept { return down_; }
 

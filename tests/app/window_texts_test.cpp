@@ -1,0 +1,239 @@
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+
+#include "button_pictures.h"
+#include "error_message.h"
+#include "file_error.h"
+#include "form_fixture.h"
+#include "generator_panel.h"
+#include "up_down.h"
+
+Q_DECLARE_METATYPE(std::exception_ptr)
+
+namespace {
+
+// The width a control has for its text.
+int roomForText(const QWidget* widget) {
+    if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        return button->style()
+            ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+            .width();
+    }
+    return widget->contentsRect().width() - 2 * static_cast<const QLabel*>(widget)->margin();
+}
+
+QString shownText(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+    return static_cast<const QAbstractButton*>(widget)->text().remove(u'&');
+}
+
+// Where an ancestor cuts the widget off: the part of it outside that ancestor.
+QString cutBy(const QWidget* widget) {
+    for (const QWidget* ancestor = widget->parentWidget(); ancestor;
+         ancestor = ancestor->parentWidget()) {
+        const QRect inAncestor(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+        if (!ancestor->rect().contains(inAncestor)) return ancestor->objectName();
+        if (ancestor->isWindow()) break;
+    }
+    return {};
+}
+
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+}  // namespace
+
+// What the window shows and tells: every text whole, a name for every control, the colour
+// button's picture and what the error box says.
+class WindowTextsTest : public QObject {
+    Q_OBJECT
+
+private:
+    FormFixture f_;
+
+private slots:
+    void init() {
+        QLocale::setDefault(QLocale::c());
+        f_.create();
+        f_.shown();
+        f_.form->zuflligeinschalten1->trigger();
+    }
+    void cleanup() { f_.destroy(); }
+
+    void everyTextFitsItsControl() {
+        int checked = 0;
+        for (QWidget* widget : f_.form->findChildren<QWidget*>()) {
+            const bool textControl =
+                qobject_cast<QLabel*>(widget) || qobject_cast<QPushButton*>(widget);
+            if (!textControl || !widget->isVisible() || shownText(widget).isEmpty()) continue;
+            const QString text = shownText(widget);
+            const int needed = widget->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(needed <= roomForText(widget),
+                     qPrintable(QString("\"%1\" needs %2 pixels, has %3")
+                                    .arg(text)
+                                    .arg(needed)
+                                    .arg(roomForText(widget))));
+            QVERIFY2(cutBy(widget).isEmpty(),
+                     qPrintable(QString("\"%1\" is cut by %2").arg(text, cutBy(widget))));
+            ++checked;
+        }
+        // both count captions, Label1 to Label9, the four buttons
+        QCOMPARE(checked, 2 + 9 + 4);
+        QTabBar* tabs = f_.form->PageControl1->tabBar();
+        QVERIFY(tabs->tabRect(0).width() > tabs->fontMetrics().horizontalAdvance(tabs->tabText(0)));
+    }
+
+    void generatorPanelKeepsItsDesignedPlaces() {
+        TGeneratorPanel* panel = f_.form->PageControl1;
+        QCOMPARE(panel->Label6->pos(), QPoint(8, 8));
+        QCOMPARE(panel->Label7->pos(), QPoint(32, 40));
+        QCOMPARE(panel->Label9->pos(), QPoint(16, 160));
+        QCOMPARE(panel->Edit1->geometry(), QRect(48, 64, 121, 21));
+        QCOMPARE(panel->ud_wechsel->geometry(), QRect(169, 120, 15, 21));
+        QCOMPARE(panel->Button3->geometry(), QRect(16, 200, 105, 25));
+        QCOMPARE(panel->Button4->geometry(), QRect(192, 200, 105, 25));
+        QCOMPARE(panel->Label6->font().pixelSize(), 16);
+        QVERIFY(panel->Label6->font().bold());
+    }
+
+    void everyControlHasAnAccessibleName() {
+        TForm1& form = *f_.form;
+        TGeneratorPanel& panel = *form.PageControl1;
+        const std::pair<QWidget*, const char*> expected[] = {
+            {form.SpeedButton1, "1 Feld nach rechts verschieben"},
+            {form.SpeedButton2, "1 Feld nach rechts rotieren"},
+            {form.SpeedButton4, "1 Feld nach links verschieben"},
+            {form.SpeedButton5, " Feld nach links rotieren"},
+            {form.SpeedButton3, "aktuelle Zeile in die darunter liegende Zeile kopieren"},
+            {form.SpeedButton6, "aktuelle Zeile in die darüber liegende Zeile kopieren"},
+            {form.SpeedButton7, "RGB-Farbe einstellen"},
+            {form.LabeledEdit1, "Anzahl der Schritte"},
+            {form.LabeledEdit2, "Anzahl der Kanäle"},
+            {panel.Edit1, "Anzahl der jeweils gleichzeitig eingeschalteten Kanäle"},
+            {panel.Edit2, "Anzahl der wechselnden Kanäle pro Schritt"},
+            {form.Button1, "laden"},
+            {panel.Button3, "Verlauf erzeugen"},
+        };
+        for (const auto& [widget, name] : expected) {
+            QCOMPARE(accessibleName(widget), QString::fromUtf8(name));
+        }
+        for (TUpDown* spin : {form.UpDown1, form.UpDown2, panel.Ud_anz_k, panel.ud_wechsel}) {
+            QCOMPARE(accessibleName(spin->upButton()), QString::fromUtf8("höher"));
+            QCOMPARE(accessibleName(spin->downButton()), QString::fromUtf8("niedriger"));
+            QCOMPARE(accessibleName(spin), accessibleName(spin->associate()));
+        }
+
+        // every other control too, apart from the grid's own parts
+        for (QWidget* widget : form.findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(widget) ||
+                                 qobject_cast<QLineEdit*>(widget) || qobject_cast<TUpDown*>(widget);
+            if (!control || !widget->isVisible() || form.StringGrid1->isAncestorOf(widget)) {
+                continue;
+            }
+            QVERIFY2(!accessibleName(widget).isEmpty(),
+                     qPrintable(widget->metaObject()->className() + (" " + widget->objectName())));
+        }
+    }
+
+    void tooltipsStayAsTheyWere() {
+        TForm1& form = *f_.form;
+        for (QToolButton* button : form.Panel1->findChildren<QToolButton*>()) {
+            if (button == form.SpeedButton7 || qobject_cast<TUpDown*>(button->parentWidget())) {
+                QVERIFY(button->toolTip().isEmpty());
+            } else {
+                QCOMPARE(button->toolTip(), button->accessibleName());
+            }
+        }
+    }
+
+    void colourButtonShowsSixNestedSquares() {
+        const QImage picture = button_pictures::colourSquares()
+                                   .pixmap(button_pictures::kSize, button_pictures::kSize)
+                                   .toImage();
+        QCOMPARE(picture.size(), QSize(button_pictures::kSize, button_pictures::kSize));
+        // From a corner to the centre, each colour once, in order.
+        QList<QColor> seen;
+        for (int i = 0; i < button_pictures::kSize / 2; ++i) {
+            const QColor colour = picture.pixelColor(i, i);
+            if (seen.isEmpty() || seen.back() != colour) seen << colour;
+        }
+        const QList<QColor> squares{Qt::red,   Qt::magenta, Qt::blue, QColor(120, 200, 255),
+                                    Qt::green, Qt::yellow};
+        QCOMPARE(seen, squares);
+        // the innermost square around the centre, in all four directions
+        const int centre = button_pictures::kSize / 2;
+        for (QPoint at : {QPoint(centre, centre), QPoint(centre - 1, centre - 1),
+                          QPoint(centre - 1, centre), QPoint(centre, centre - 1)}) {
+            QCOMPARE(picture.pixelColor(at), QColor(Qt::yellow));
+        }
+    }
+
+    void errorBoxTexts_data() {
+        QTest::addColumn<std::exception_ptr>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("file error") << std::make_exception_ptr(FileError(FileError::kFileNotFound))
+                                    << "Datei nicht gefunden"
+                                    << "";
+        QTest::newRow("system error") << std::make_exception_ptr(FileError(21)) << "E/A-Fehler 21"
+                                      << "";
+        QTest::newRow("out of memory") << std::make_exception_ptr(std::bad_alloc())
+                                       << QString::fromUtf8("Zu wenig Arbeitsspeicher.") << "";
+        QTest::newRow("array too long") << std::make_exception_ptr(std::bad_array_new_length())
+                                        << QString::fromUtf8("Zu wenig Arbeitsspeicher.") << "";
+        QTest::newRow("internal fault")
+            << std::make_exception_ptr(std::out_of_range("TStepTable: negative cell index"))
+            << "Interner Fehler."
+            << "Varolux: Interner Fehler. TStepTable: negative cell index\n";
+        QTest::newRow("no exception class")
+            << std::make_exception_ptr(42) << "Interner Fehler."
+            << "Varolux: Interner Fehler. Ausnahme ohne Beschreibung\n";
+    }
+    void errorBoxTexts() {
+        QFETCH(std::exception_ptr, error);
+        QFETCH(QString, shown);
+        QFETCH(QString, details);
+        std::ostringstream written;
+        QCOMPARE(errorMessage(error, written), shown);
+        QCOMPARE(QString::fromStdString(written.str()), details);
+    }
+
+    void internalFaultOfAHandlerReachesTheErrorBoxInGerman() {
+        // A dialog that fails as an allocation deep inside Qt would.
+        struct FailingDialogs final : Dialogs {
+            QStringList errors;
+            void information(QWidget*, const QString&) override {}
+            void error(QWidget*, const QString& text) override { errors << errorBoxText(text); }
+            std::optional<QString> openFileName(QWidget*) override { throw std::bad_alloc(); }
+            std::optional<QString> saveFileName(QWidget*) override {
+                throw std::logic_error("broken");
+            }
+            std::optional<Rgb> chooseColour(QWidget*, Rgb) override { return std::nullopt; }
+        } dialogs;
+        TForm1 form(&dialogs);
+        form.show();
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(dialogs.errors,
+                 (QStringList{QString::fromUtf8("Zu wenig Arbeitsspeicher."), "Interner Fehler."}));
+    }
+};
+
+QTEST_MAIN(WindowTextsTest)
+#include "window_texts_test.moc"
