@@ -1,13 +1,18 @@
 #include <QApplication>
 
 #include "app_texts.h"
+#include "command_line.h"
 #include "form1.h"
 
 int main(int argc, char* argv[]) {
+    if (const auto exitCode = CommandLine::answerBeforeApplication(argc, argv)) return *exitCode;
     QApplication application(argc, argv);
     // Not setApplicationDisplayName: Qt would append it to every window title.
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+    const CommandLine commandLine(QApplication::arguments());
+    if (const auto exitCode = commandLine.answer()) return *exitCode;
     TForm1 form;
     form.show();
+    commandLine.openFileIn(form);
     return QApplication::exec();
 }
