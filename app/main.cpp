@@ -9,6 +9,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Not setApplicationDisplayName: Qt would append it to every window title.
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+    // Wayland desktops find the menu entry and its icon for the window by this name.
+    QApplication::setDesktopFileName(QStringLiteral("varolux"));
     const CommandLine commandLine(QApplication::arguments());
     if (const auto exitCode = commandLine.answer()) return *exitCode;
     TForm1 form;
