@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "app_texts.h"
 #include "command_line.h"
@@ -9,8 +10,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Not setApplicationDisplayName: Qt would append it to every window title.
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
-    // Wayland desktops find the menu entry and its icon for the window by this name.
+    // The installed menu entry and icon; Wayland desktops find the entry for the window by name.
     QApplication::setDesktopFileName(QStringLiteral("varolux"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("varolux")));
     const CommandLine commandLine(QApplication::arguments());
     if (const auto exitCode = commandLine.answer()) return *exitCode;
     TForm1 form;
