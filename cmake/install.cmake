@@ -20,14 +20,16 @@ install(FILES ${varolux_data_dir}/varolux.svg
 # The PNG sizes are drawn from the SVG at build time, so they never drift from it.
 find_program(VAROLUX_RSVG_CONVERT rsvg-convert)
 if(NOT VAROLUX_RSVG_CONVERT)
-    message(FATAL_ERROR "rsvg-convert (package librsvg2-bin) draws the icon sizes: run scripts/deps.sh")
+    message(FATAL_ERROR
+        "rsvg-convert (package librsvg2-bin) draws the icon sizes: run scripts/deps.sh")
 endif()
 set(varolux_icon_pngs)
 foreach(size IN LISTS varolux_icon_sizes)
-    set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/varolux.png)
+    set(png_dir ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps)
+    set(png ${png_dir}/varolux.png)
     add_custom_command(
         OUTPUT ${png}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
         COMMAND ${VAROLUX_RSVG_CONVERT} --width=${size} --height=${size} --output=${png}
                 ${varolux_data_dir}/varolux.svg
         DEPENDS ${varolux_data_dir}/varolux.svg
@@ -43,12 +45,14 @@ set(CPACK_PACKAGE_NAME varolux)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Varolux")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor für schrittweise Lichtanimationen")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Varolux bearbeitet Lichtanimationen aus Schritten mit Haltezeit, Dimmzeit und bis zu\n504 Kanalwerten, und lädt und speichert sie als Animationsdateien (.dmx).")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Varolux bearbeitet Lichtanimationen aus Schritten mit Haltezeit, Dimmzeit und bis zu\n"
+    "504 Kanalwerten, und lädt und speichert sie als Animationsdateien (.dmx).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varolux maintainers <maintainers@users.noreply.c-seed-8de17cd6.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER
+    "Varolux maintainers <maintainers@users.noreply.c-seed-8de17cd6.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
