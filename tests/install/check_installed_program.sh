@@ -30,7 +30,7 @@ grep -qx 'Unbekannte Option: --abspielen' <<<"$err" || fail "a wrong option said
 # Three steps, the highest channel that is not 0 is channel 7.
 show="$scratch/show.dmx"
 head -c 1536 /dev/zero >"$show"
-put() { printf "$2" | dd of="$show" bs=1 seek="$1" conv=notrunc status=none; }
+put() { printf "%b" "$2" | dd of="$show" bs=1 seek="$1" conv=notrunc status=none; }
 put 0 '\012'
 put 8 '\377'
 put 526 '\007'
