@@ -13,19 +13,26 @@ namespace {
 
 constexpr char kProgramName[] = "varolux";
 constexpr char kFileArgument[] = "DATEI";
+constexpr char kHelpDescription[] = "Zeigt diese Hilfe an.";
+constexpr char kVersionDescription[] = "Zeigt die Version an.";
+constexpr char kFileDescription[] = "Animationsdatei (.dmx), die beim Start geladen wird.";
 
+// Not QCommandLineParser::helpText(): its headings stay English unless Qt's translations are
+// loaded, and help must not wait for them.
 QString helpText() {
     return QString::fromUtf8(
                "Aufruf: %1 [Optionen] [%2]\n"
                "Editor für schrittweise Lichtanimationen.\n"
                "\n"
                "Optionen:\n"
-               "  -h, --help     Zeigt diese Hilfe an.\n"
-               "  -v, --version  Zeigt die Version an.\n"
+               "  -h, --help     %3\n"
+               "  -v, --version  %4\n"
                "\n"
                "Argumente:\n"
-               "  %2          Animationsdatei (.dmx), die beim Start geladen wird.\n")
-        .arg(QLatin1String(kProgramName), QLatin1String(kFileArgument));
+               "  %2          %5\n")
+        .arg(QLatin1String(kProgramName), QLatin1String(kFileArgument),
+             QString::fromUtf8(kHelpDescription), QString::fromUtf8(kVersionDescription),
+             QString::fromUtf8(kFileDescription));
 }
 
 QString dashed(const QString& name) {
@@ -51,9 +58,9 @@ QString parseError(const QCommandLineParser& parser) {
 CommandLine::CommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QString::fromUtf8("Zeigt diese Hilfe an."));
+                                  QString::fromUtf8(kHelpDescription));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QString::fromUtf8("Zeigt die Version an."));
+                                     QString::fromUtf8(kVersionDescription));
     parser.addOption(help);
     parser.addOption(version);
     if (!parser.parse(arguments)) {
