@@ -284,6 +284,10 @@ void TForm1::Button1Click() {
     doload(table_, counts(), nativePath(*name));
 }
 
+void TForm1::openFile(const QString& path) {
+    run([this, &path] { doload(table_, counts(), nativePath(path)); });
+}
+
 void TForm1::Button2Click() {
     const auto name = dialogs_->saveFileName(this);
     if (!name) return;

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] int currentStep() const;
     // Where the random generator takes its seed from.
     void setSeedSource(std::function<std::uint32_t()> source) { seedSource_ = std::move(source); }
+    // Loads an animation file as "laden" does with the name its dialog returns.
+    void openFile(const QString& path);
 
     QWidget* Panel1;
     QLineEdit* LabeledEdit1;

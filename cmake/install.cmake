@@ -1,0 +1,58 @@
+# Installs the editor as a desktop program (menu entry, icon, file type, AppStream metadata) and
+# packs the installed tree as a Debian package: cpack -G DEB in the build folder, or
+# scripts/package.sh.
+include(GNUInstallDirs)
+
+set(varolux_data_dir ${PROJECT_SOURCE_DIR}/data)
+set(varolux_icon_sizes 16 22 24 32 48 64 128 256)
+set(varolux_appstream_id de.varolux.Varolux)
+
+install(TARGETS varolux RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${varolux_data_dir}/varolux.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${varolux_data_dir}/varolux-mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME varolux.xml)
+install(FILES ${varolux_data_dir}/${varolux_appstream_id}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${varolux_data_dir}/varolux.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The PNG sizes are drawn from the SVG at build time, so they never drift from it.
+find_program(VAROLUX_RSVG_CONVERT rsvg-convert)
+if(NOT VAROLUX_RSVG_CONVERT)
+    message(FATAL_ERROR
+        "rsvg-convert (package librsvg2-bin) draws the icon sizes: run scripts/deps.sh")
+endif()
+set(varolux_icon_pngs)
+foreach(size IN LISTS varolux_icon_sizes)
+    set(png_dir ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps)
+    set(png ${png_dir}/varolux.png)
+    add_custom_command(
+        OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
+        COMMAND ${VAROLUX_RSVG_CONVERT} --width=${size} --height=${size} --output=${png}
+                ${varolux_data_dir}/varolux.svg
+        DEPENDS ${varolux_data_dir}/varolux.svg
+        COMMENT "Drawing the ${size}x${size} icon"
+        VERBATIM)
+    list(APPEND varolux_icon_pngs ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(varolux_icons ALL DEPENDS ${varolux_icon_pngs})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME varolux)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Varolux")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor für schrittweise Lichtanimationen")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Varolux bearbeitet Lichtanimationen aus Schritten mit Haltezeit, Dimmzeit und bis zu\n"
+    "504 Kanalwerten, und lädt und speichert sie als Animationsdateien (.dmx).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER
+    "Varolux maintainers <maintainers@users.noreply.c-seed-8de17cd6.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Packs the build as a Debian package and checks it: its name and version, dependencies that
+# dpkg-shlibdeps found for the libraries the program links, exactly the installed files, and a
+# packed program that runs.
+#   check_package.sh BUILD_DIR OUT_DIR VERSION
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$1" out="$2" version="$3"
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh)" >&2; exit 1; }
+done
+
+rm -rf "$out"
+mkdir -p "$out"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
+    { cat "$out/cpack.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
+deb="$out/varolux_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { echo "FAIL: no $deb; cpack made: $(ls "$out")" >&2; exit 1; }
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = "varolux" ] || fail "Package is \"$(field Package)\""
+[ "$(field Version)" = "$version" ] || fail "Version is \"$(field Version)\""
+depends="$(field Depends)"
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+    [[ ", $depends," == *", $library (>= "*")"* ]] || fail "Depends lacks $library: $depends"
+done
+[ -n "$(field Description)" ] || fail "no Description"
+
+packed="$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' |
+    LC_ALL=C sort)"
+expected="$(LC_ALL=C sort "$here/installed_files.txt")"
+[ "$packed" = "$expected" ] ||
+    fail "packed files differ from installed_files.txt:"$'\n'"$(diff <(echo "$expected") <(echo "$packed"))"
+
+dpkg-deb --extract "$deb" "$out/extracted"
+got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$out/extracted/usr/bin/varolux" --version)" ||
+    fail "the packed program ended with $?"
+[ "$got" = "Varolux Version $version" ] || fail "the packed program printed \"$got\""
+
+[ "$failures" -eq 0 ] || exit 1
+echo "package: $deb"
+echo "Depends: $depends"
