@@ -44,15 +44,17 @@ public:
     bool connect() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !hanging_; });
+        const bool accepted = connectAnswer_ == Answer::Accept;
         record(lock, {Kind::Connect, Clock::now()});
-        return connectAnswer_ == Answer::Accept;
+        return accepted;
     }
     bool send(int universe, std::span<const std::uint8_t, kDmxSlots> frame) {
         std::unique_lock lock(mutex_);
         Event event{Kind::Send, Clock::now(), universe};
         std::copy(frame.begin(), frame.end(), event.frame.begin());
+        const bool accepted = sendAnswer_ == Answer::Accept;
         record(lock, event);
-        return sendAnswer_ == Answer::Accept;
+        return accepted;
     }
     void note(Kind kind) {
         std::unique_lock lock(mutex_);
