@@ -1,6 +1,7 @@
 #include "dmx_output_panel.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
@@ -53,6 +54,22 @@ DmxOutputPanel::DmxOutputPanel(FrameProvider provider, std::unique_ptr<FrameSink
 
 // The output's own end sends the frame of zeros.
 DmxOutputPanel::~DmxOutputPanel() = default;
+
+// A closed window is only hidden unless its owner deletes it; its lamps go dark either way.
+void DmxOutputPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (watchedWindow_ == window()) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window();
+    watchedWindow_->installEventFilter(this);
+}
+
+bool DmxOutputPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Close) {
+        dmxOutputCheck->setChecked(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void DmxOutputPanel::dmxOutputCheckToggled(bool checked) {
     if (checked) {

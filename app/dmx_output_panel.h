@@ -29,8 +29,13 @@ public:
     QSpinBox* universeField;
     QLabel* dmxStatusLabel;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     FrameProvider provider_;
+    QWidget* watchedWindow_ = nullptr;
     std::unique_ptr<DmxOutput> output_;
     QTimer* frameTimer_;
 

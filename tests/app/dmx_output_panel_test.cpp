@@ -128,6 +128,21 @@ private slots:
         QVERIFY(lastSendIs(DmxFrame{}, 1));
     }
 
+    void closingItsWindowSwitchesOffAndSendsDarkness() {
+        QWidget host;
+        panel->setParent(&host);
+        DmxOutputPanel* hosted = panel.release();
+        host.show();
+        QTest::mouseClick(hosted->dmxOutputCheck, Qt::LeftButton, {},
+                          QPoint(8, hosted->dmxOutputCheck->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(lastSendIs(frameOf(shown.channels), 1), kWaitMs);
+        QVERIFY(host.close());
+        QVERIFY(!hosted->dmxOutputCheck->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !log->events().empty() && log->events().back().kind == Kind::Disconnect, kWaitMs);
+        QVERIFY(lastSendIs(DmxFrame{}, 1));
+    }
+
     void closingThePanelSendsDarkness() {
         clickCheck();
         QTRY_VERIFY_WITH_TIMEOUT(lastSendIs(frameOf(shown.channels), 1), kWaitMs);
