@@ -1,6 +1,7 @@
 #include "dmx_output_panel.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +51,9 @@ DmxOutputPanel::DmxOutputPanel(FrameProvider provider, std::unique_ptr<FrameSink
     connect(dmxOutputCheck, &QCheckBox::toggled, this, &DmxOutputPanel::dmxOutputCheckToggled);
     connect(universeField, &QSpinBox::valueChanged, this, &DmxOutputPanel::universeFieldChanged);
     connect(frameTimer_, &QTimer::timeout, this, &DmxOutputPanel::frameTimerTimeout);
+    // A window that nobody deletes at the end would leave its lamps lit.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { output_->close(); });
 }
 
 // The output's own end sends the frame of zeros.

@@ -156,7 +156,10 @@ DmxOutput::DmxOutput(std::unique_ptr<FrameSink> sink, OutputTiming timing)
     worker_ = std::thread([shared = shared_] { shared->run(); });
 }
 
-DmxOutput::~DmxOutput() {
+DmxOutput::~DmxOutput() { close(); }
+
+void DmxOutput::close() {
+    if (!worker_.joinable()) return;
     {
         std::lock_guard lock(shared_->mutex);
         shared_->quitting = true;

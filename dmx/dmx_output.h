@@ -39,6 +39,11 @@ public:
     DmxOutput(const DmxOutput&) = delete;
     DmxOutput& operator=(const DmxOutput&) = delete;
 
+    // What the destructor does, for an owner that is not destroyed in time: sends the frame of
+    // zeros if the output is on and ends the sending, waiting at most the shutdown wait.
+    // Afterwards nothing is sent any more.
+    void close();
+
     void setSwitch(OutputSwitch position);
     void setUniverse(int universe);
     void publish(const DmxFrame& frame);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -140,6 +141,17 @@ private slots:
         QVERIFY(!hosted->dmxOutputCheck->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(
             !log->events().empty() && log->events().back().kind == Kind::Disconnect, kWaitMs);
+        QVERIFY(lastSendIs(DmxFrame{}, 1));
+    }
+
+    void theProgramsEndSendsDarknessThoughThePanelLives() {
+        clickCheck();
+        QTRY_VERIFY_WITH_TIMEOUT(lastSendIs(frameOf(shown.channels), 1), kWaitMs);
+        // exit(), unlike quit(), asks no window to close.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        QVERIFY(lastSendIs(DmxFrame{}, 1));
+        QTest::qWait(100);
         QVERIFY(lastSendIs(DmxFrame{}, 1));
     }
 
