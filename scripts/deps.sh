@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the benchmarks need, and only those
-# that are missing: a second run only checks. Qt's translations put Qt's own dialogs in German. clang and its runtime build the fuzz targets; the X
-# server, the window manager, xdotool and ImageMagick run the window in a real X session (xauth
-# lets xvfb-run start one for scripts/run.sh). rsvg-convert draws the icon sizes; dpkg-dev and
-# file let CPack find the package dependencies; the desktop tools check the installed files.
+# that are missing: a second run only checks. Qt's translations put Qt's own dialogs in German.
+# clang and its runtime build the fuzz targets; the X server, the window manager, xdotool and
+# ImageMagick run the window in a real X session (xauth lets xvfb-run start one for
+# scripts/run.sh). rsvg-convert draws the icon sizes; dpkg-dev and
+# file let CPack find the package dependencies; the desktop tools check the installed files. ola
+# brings olad, which the DMX output sends to and its tests start privately; libola-dev is its
+# client library.
 set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-translations-l10n
+    ola libola-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth evilwm xdotool imagemagick
@@ -27,5 +31,16 @@ done
 echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# The ola package starts the system's olad as it installs, and that daemon makes itself a
+# configuration with every plugin on, the network ones included. Nothing here uses it: hold
+# service starts back during the installation, as Docker images do, unless a policy is set.
+policy=/usr/sbin/policy-rc.d
+if [[ " ${missing[*]} " == *" ola "* ]] && [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+    trap '$sudo rm -f "$policy"' EXIT
+fi
+
 $sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -6,7 +6,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 
-# Each CTest run includes window_smoke only when the tools for it were found.
+# Each CTest run includes window_smoke only when the tools for it were found. The tests against
+# a real olad skip themselves where olad cannot run; here it is installed, so a skip is a fault.
+export VAROLUX_REQUIRE_OLAD=1
 run_ctest() {
     (cd "$1" &&
         if ! ctest -N -R '^window_smoke$' | grep -q 'Total Tests: 1'; then
