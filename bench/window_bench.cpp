@@ -25,6 +25,12 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(&form));
     }
 
+    static void repaintGrid(TStepGrid& grid) {
+        grid.viewport()->repaint();
+        grid.horizontalHeader()->viewport()->repaint();
+        grid.verticalHeader()->viewport()->repaint();
+    }
+
 private slots:
     void cellMoveAtFullSize() {
         TForm1 form;
@@ -44,6 +50,31 @@ private slots:
             grid->verticalHeader()->viewport()->repaint();
         }
         QCOMPARE(form.table().RowCount(), 1001);
+    }
+
+    // Insert at step 1 grows 999 steps to 1000; a delete (not timed) takes the table back.
+    void insertAtStep1AtFullSize() {
+        TForm1 form;
+        form.counts().setSteps(999);
+        form.counts().setChannels(504);
+        shownAndActive(form);
+        TStepGrid* grid = form.StringGrid1;
+        grid->setFocus();
+        grid->setCurrentIndex(form.model().index(0, 0));
+        QApplication::processEvents();
+        constexpr int kRounds = 20;
+        qint64 nanoseconds = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            form.Zeileeinfgen->trigger();
+            repaintGrid(*grid);
+            nanoseconds += timer.nsecsElapsed();
+            form.Zeilelschen2->trigger();
+            repaintGrid(*grid);
+        }
+        QTest::setBenchmarkResult(double(nanoseconds) / kRounds / 1e6, QTest::WalltimeMilliseconds);
+        QCOMPARE(form.model().rowCount(), 999);
     }
 
     void channelCountFrom2To504() {
