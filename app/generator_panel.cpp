@@ -20,32 +20,49 @@ QLineEdit* field(QWidget* parent, QRect geometry) {
 
 TGeneratorPanel::TGeneratorPanel(QWidget* parent) : QTabWidget(parent) {
     setGeometry(144, 160, 321, 265);
-    TabSheet1 = new QWidget(this);
-    addTab(TabSheet1, QString::fromUtf8("zufällig einschalten"));
+    randomSwitchingPage = new QWidget(this);
+    addTab(randomSwitchingPage, QString::fromUtf8("zufällig einschalten"));
 
-    Label6 = placedLabel(TabSheet1, "Zufälliges einschalten von X Kanälen", {8, 8, 296, 20});
-    QFont bold = Label6->font();
+    titleLabel =
+        placedLabel(randomSwitchingPage, "Zufälliges einschalten von X Kanälen", {8, 8, 296, 20});
+    QFont bold = titleLabel->font();
     bold.setBold(true);
     bold.setPixelSize(16);
-    Label6->setFont(bold);
-    Label7 = placedLabel(TabSheet1, "Anzahl der jeweils gleichzeitig eingeschalteten Kanäle",
-                         {32, 40, 253, 13});
-    Edit1 = field(TabSheet1, {48, 64, 121, 21});
-    Ud_anz_k = new TUpDown(Edit1, kMinSwitching, kMaxSwitching, 1, TabSheet1);
-    Ud_anz_k->setGeometry(169, 64, 15, 21);
-    Label8 = placedLabel(TabSheet1, "Anzahl der wechselnden Kanäle pro Schritt", {32, 96, 203, 13});
-    Edit2 = field(TabSheet1, {48, 120, 121, 21});
-    ud_wechsel = new TUpDown(Edit2, kMinSwitching, kMaxSwitching, 1, TabSheet1);
-    ud_wechsel->setGeometry(169, 120, 15, 21);
-    Label9 = placedLabel(TabSheet1, "Halte und Dimmzeit werden von Schritt 1 übernommen",
-                         {16, 160, 256, 13});
-    Label9->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    Button3 = new QPushButton(QString::fromUtf8("Verlauf erzeugen"), TabSheet1);
-    Button3->setGeometry(16, 200, 105, 25);
-    Button4 = new QPushButton(QStringLiteral("abbrechen"), TabSheet1);
-    Button4->setGeometry(192, 200, 105, 25);
+    titleLabel->setFont(bold);
+    litCaption =
+        placedLabel(randomSwitchingPage, "Anzahl der jeweils gleichzeitig eingeschalteten Kanäle",
+                    {32, 40, 253, 13});
+    litField = field(randomSwitchingPage, {48, 64, 121, 21});
+    litSpin = new TUpDown(litField, kMinSwitching, kMaxSwitching, 1, randomSwitchingPage);
+    litSpin->setGeometry(169, 64, 15, 21);
+    changesCaption = placedLabel(randomSwitchingPage, "Anzahl der wechselnden Kanäle pro Schritt",
+                                 {32, 96, 203, 13});
+    changesField = field(randomSwitchingPage, {48, 120, 121, 21});
+    changesSpin = new TUpDown(changesField, kMinSwitching, kMaxSwitching, 1, randomSwitchingPage);
+    changesSpin->setGeometry(169, 120, 15, 21);
+    timesNote =
+        placedLabel(randomSwitchingPage, "Halte und Dimmzeit werden von Schritt 1 übernommen",
+                    {16, 160, 256, 13});
+    timesNote->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    generateButton = new QPushButton(QString::fromUtf8("Verlauf erzeugen"), randomSwitchingPage);
+    generateButton->setGeometry(16, 200, 105, 25);
+    cancelButton = new QPushButton(QStringLiteral("abbrechen"), randomSwitchingPage);
+    cancelButton->setGeometry(192, 200, 105, 25);
 
-    Ud_anz_k->writePosition();
-    ud_wechsel->writePosition();
+    setObjectName(QStringLiteral("PageControl1"));
+    randomSwitchingPage->setObjectName(QStringLiteral("TabSheet1"));
+    titleLabel->setObjectName(QStringLiteral("Label6"));
+    litCaption->setObjectName(QStringLiteral("Label7"));
+    litField->setObjectName(QStringLiteral("Edit1"));
+    litSpin->setObjectName(QStringLiteral("Ud_anz_k"));
+    changesCaption->setObjectName(QStringLiteral("Label8"));
+    changesField->setObjectName(QStringLiteral("Edit2"));
+    changesSpin->setObjectName(QStringLiteral("ud_wechsel"));
+    timesNote->setObjectName(QStringLiteral("Label9"));
+    generateButton->setObjectName(QStringLiteral("Button3"));
+    cancelButton->setObjectName(QStringLiteral("Button4"));
+
+    litSpin->writePosition();
+    changesSpin->writePosition();
     hide();
 }

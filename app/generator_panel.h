@@ -15,15 +15,15 @@ class TGeneratorPanel : public QTabWidget {
 public:
     explicit TGeneratorPanel(QWidget* parent);
 
-    QWidget* TabSheet1;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLineEdit* Edit1;
-    TUpDown* Ud_anz_k;
-    QLabel* Label8;
-    QLineEdit* Edit2;
-    TUpDown* ud_wechsel;
-    QLabel* Label9;
-    QPushButton* Button3;
-    QPushButton* Button4;
+    QWidget* randomSwitchingPage;
+    QLabel* titleLabel;
+    QLabel* litCaption;
+    QLineEdit* litField;
+    TUpDown* litSpin;
+    QLabel* changesCaption;
+    QLineEdit* changesField;
+    TUpDown* changesSpin;
+    QLabel* timesNote;
+    QPushButton* generateButton;
+    QPushButton* cancelButton;
 };

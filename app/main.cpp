@@ -1,13 +1,13 @@
 #include <QApplication>
 
 #include "app_texts.h"
-#include "form1.h"
+#include "main_window.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Not setApplicationDisplayName: Qt would append it to every window title.
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
-    TForm1 form;
+    MainWindow form;
     form.show();
     return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "cell_delegate.h"
 
@@ -63,6 +64,36 @@ void TStepGrid::reshapeQuietly(const std::function<void()>& reshape) {
     reshape();
     quiet_ = wasQuiet;
     if (!quiet_) reopenEditorLater();
+}
+
+void TStepGrid::keepSelectionInPlace(const std::function<void()>& change) {
+    struct Cells {
+        int top, left, bottom, right;
+    };
+    std::vector<Cells> selected;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        selected.push_back({range.top(), range.left(), range.bottom(), range.right()});
+    const QModelIndex current = currentIndex();
+    const int currentRow = current.row();
+    const int currentColumn = current.column();
+    change();
+    QAbstractItemModel* cells = model();
+    const int lastRow = cells->rowCount() - 1;
+    const int lastColumn = cells->columnCount() - 1;
+    if (lastRow < 0 || lastColumn < 0) return;
+    QItemSelection selection;
+    for (const Cells& c : selected) {
+        if (c.top > lastRow || c.left > lastColumn) continue;
+        selection.select(cells->index(c.top, c.left),
+                         cells->index(std::min(c.bottom, lastRow), std::min(c.right, lastColumn)));
+    }
+    reshapeQuietly([&] {
+        if (currentRow >= 0)
+            selectionModel()->setCurrentIndex(
+                cells->index(std::min(currentRow, lastRow), std::min(currentColumn, lastColumn)),
+                QItemSelectionModel::NoUpdate);
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    });
 }
 
 int TStepGrid::topSelectedRow() const {

@@ -21,6 +21,9 @@ public:
     // Runs a change of the model's shape, during which the view may move the current cell by
     // itself: that is no cell selection, and no editor opens in the middle of it.
     void reshapeQuietly(const std::function<void()>& reshape);
+    // Runs a change of the model after which the current cell and the selected cells are at the
+    // rows and columns they were at, as far as the model still reaches.
+    void keepSelectionInPlace(const std::function<void()>& change);
     // The top row of the selected range, as a model row.
     [[nodiscard]] int topSelectedRow() const;
     void openEditorOnCurrent();

@@ -49,7 +49,7 @@ void fillFull(TStepTable& table) {
         for (int c = kFirstChannelCol; c < kMaxChannels + kExtraCols; ++c)
             table.writeCell(c, r, (r * 7 + c) % 256);
     }
-    table.doupdate();
+    table.refresh();
 }
 
 void BM_Save(benchmark::State& state) {

@@ -24,7 +24,7 @@ void BM_InsertAtFirstStep(benchmark::State& state) {
     TStepTable table;
     TableCounts counts(table);
     fillTable(table, counts);
-    for (auto _ : state) doinsert(table, counts, 1);
+    for (auto _ : state) insertStep(table, counts, 1);
 }
 BENCHMARK(BM_InsertAtFirstStep)->Unit(benchmark::kMillisecond);
 
@@ -34,7 +34,7 @@ void BM_DeleteAtFirstStep(benchmark::State& state) {
     TableCounts counts(table);
     fillTable(table, counts);
     for (auto _ : state) {
-        dodelete(table, counts, 1);
+        deleteStep(table, counts, 1);
         state.PauseTiming();
         counts.setSteps(kFullSteps);
         state.ResumeTiming();
@@ -46,7 +46,7 @@ void BM_RotateFullStep(benchmark::State& state) {
     TStepTable table;
     TableCounts counts(table);
     fillTable(table, counts);
-    for (auto _ : state) rotate(table, 1, true, true);
+    for (auto _ : state) shiftChannels(table, 1, ShiftDirection::Right, ShiftKind::Rotate);
 }
 BENCHMARK(BM_RotateFullStep)->Unit(benchmark::kMicrosecond);
 
@@ -58,7 +58,7 @@ void BM_GenerateFullChannels(benchmark::State& state) {
     fillTable(table, counts);
     for (auto _ : state) {
         TRandomSource random(12345u);
-        dogenerate(table, counts, kLit, kChanges, random);
+        generateSequence(table, counts, kLit, kChanges, random);
     }
 }
 BENCHMARK(BM_GenerateFullChannels)->Unit(benchmark::kMillisecond);

@@ -17,11 +17,12 @@ void moveLeft(TStepTable& table, int step, int last) {
 
 }  // namespace
 
-void rotate(TStepTable& table, int step, bool right, bool wrap) {
+void shiftChannels(TStepTable& table, int step, ShiftDirection direction, ShiftKind kind) {
     const int last = table.ColCount() - 1;
     // Without a channel column the saved text would come from a time column.
     if (last < kFirstChannelCol) return;
-    const bool savesLast = right == wrap;
+    const bool right = direction == ShiftDirection::Right;
+    const bool savesLast = right == (kind == ShiftKind::Rotate);
     const std::string saved = table.Cells(savesLast ? last : kFirstChannelCol, step);
     if (right) {
         moveRight(table, step, last);

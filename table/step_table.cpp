@@ -263,65 +263,94 @@ void TStepTable::normalise(Cell& cell, std::int32_t limit) {
     assign(cell, Cell{Kind::Number, std::min(v, limit)});
 }
 
-void TStepTable::clampRow(Cell* row, int cols) {
+bool TStepTable::clampRow(Cell* row, int cols) {
+    bool changed = false;
     const int timeEnd = std::min(cols, kFirstChannelCol);
     for (int c = kHoldCol; c < timeEnd; ++c) {
         Cell& cell = row[c];
         if (cell.kind == Kind::Number) {
+            changed = changed || cell.num > kMaxTime;
             cell.num = std::min(cell.num, kMaxTime);
         } else {
             normalise(cell, kMaxTime);
+            changed = true;
         }
     }
-    // One pass clamps the numbers and notes whether anything else is there; written as a select so
+    // One pass clamps the numbers and notes whether anything else is there; written as selects so
     // that the compiler vectorises it. Only a row holding other cells needs the second pass.
     std::uint32_t others = 0;
+    std::uint32_t clamped = 0;
     for (int c = kFirstChannelCol; c < cols; ++c) {
         Cell& cell = row[c];
         const std::uint32_t other =
             static_cast<std::uint32_t>(cell.kind) ^ static_cast<std::uint32_t>(Kind::Number);
         others |= other;
+        clamped |= static_cast<std::uint32_t>(other == 0 && cell.num > kMaxBrightness);
         cell.num = other == 0 ? std::min(cell.num, kMaxBrightness) : cell.num;
     }
-    if (others == 0) return;
+    if (others == 0) return changed || clamped != 0;
     for (int c = kFirstChannelCol; c < cols; ++c) {
         if (row[c].kind != Kind::Number) normalise(row[c], kMaxBrightness);
     }
+    return true;
 }
 
-void TStepTable::writeLabels() {
-    if (colCount_ > kHoldCol) setCells(kHoldCol, 0, kHoldHeader);
-    if (colCount_ > kDimCol) setCells(kDimCol, 0, kDimHeader);
+bool TStepTable::putLabel(int col, int row, Cell label, std::string_view text) {
+    if (isDense(col, row)) {
+        const Cell* old = denseCell(col, row);
+        if (old && old->kind == label.kind && old->num == label.num) return false;
+        assign(denseCellForWrite(col, row), label);
+        return true;
+    }
+    if (Cells(col, row) == text) return false;
+    setCells(col, row, text);
+    return true;
+}
+
+void TStepTable::writeLabels(TableChange& change) {
+    bool channelLabels = false;
+    if (colCount_ > kHoldCol)
+        channelLabels |= putLabel(kHoldCol, 0, {Kind::HoldHeader, 0}, kHoldHeader);
+    if (colCount_ > kDimCol)
+        channelLabels |= putLabel(kDimCol, 0, {Kind::DimHeader, 0}, kDimHeader);
     for (int c = kFirstChannelCol; c < colCount_; ++c) {
-        if (isDense(c, 0)) {
-            assign(denseCellForWrite(c, 0), Cell{Kind::ChannelLabel, c - 2});
-        } else {
-            setCells(c, 0, labelText(kChannelLabel, c - 2));
-        }
+        const int channel = c - kFirstChannelCol + 1;
+        const Cell label{Kind::ChannelLabel, channel};
+        channelLabels |= putLabel(
+            c, 0, label, isDense(c, 0) ? std::string() : labelText(kChannelLabel, channel));
     }
+    change.channelLabels = channelLabels;
     for (int r = 1; r < rowCount_; ++r) {
-        if (isDense(0, r)) {
-            assign(denseCellForWrite(0, r), Cell{Kind::StepLabel, r});
-        } else {
-            setCells(0, r, labelText(kStepLabel, r));
-        }
+        const Cell label{Kind::StepLabel, r};
+        if (putLabel(0, r, label, isDense(0, r) ? std::string() : labelText(kStepLabel, r)))
+            change.stepLabels.include(r);
     }
 }
 
-void TStepTable::doupdate() {
-    writeLabels();
+TableChange TStepTable::refresh() {
+    TableChange change;
+    writeLabels(change);
+    const IndexSpan valueColumns{kHoldCol, colCount_ - 1};
     if (colCount_ > kDenseCols || rowCount_ > kDenseRows) {
-        doupdateGeneric();
-        return;
+        refreshGeneric(change);
+        return change;
     }
     ensureRows(rowCount_);
-    for (int r = 1; r < rowCount_; ++r) clampRow(denseRow(r), colCount_);
+    for (int r = 1; r < rowCount_; ++r) {
+        if (clampRow(denseRow(r), colCount_)) change.includeCells({r, r}, valueColumns);
+    }
+    return change;
 }
 
-void TStepTable::doupdateGeneric() {
+void TStepTable::refreshGeneric(TableChange& change) {
     for (int c = 1; c < colCount_; ++c) {
         const std::int32_t limit = c >= kFirstChannelCol ? kMaxBrightness : kMaxTime;
-        for (int r = 1; r < rowCount_; ++r) writeCell(c, r, std::min(readCell(c, r), limit));
+        for (int r = 1; r < rowCount_; ++r) {
+            std::int32_t value = 0;
+            if (numberAt(c, r, value) && value <= limit) continue;
+            writeCell(c, r, std::min(readCell(c, r), limit));
+            change.includeCells({r, r}, {c, c});
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "step_limits.h"
+#include "table_change.h"
 
 // The animation being edited: a sparse table of text cells addressed by (column, row), with
 // visible dimensions ColCount x RowCount. Behaves exactly like a grid of plain strings in which
@@ -57,8 +58,9 @@ public:
     void moveRows(int first, int count, int dst);
 
     // Rewrites every header and label and brings every value cell inside the dimensions into its
-    // upper limit: 65535 for the two time columns, 255 for the channels.
-    void doupdate();
+    // upper limit: 65535 for the two time columns, 255 for the channels. Returns the cells and
+    // labels whose text this changed.
+    TableChange refresh();
 
     // Bytes held by the store, for the benchmarks.
     [[nodiscard]] std::size_t memoryBytes() const noexcept;
@@ -93,9 +95,10 @@ private:
     void retain(const Cell& cell) noexcept;
     void release(const Cell& cell) noexcept;
     void normalise(Cell& cell, std::int32_t limit);
-    void clampRow(Cell* row, int cols);
-    void writeLabels();
-    void doupdateGeneric();
+    bool clampRow(Cell* row, int cols);
+    bool putLabel(int col, int row, Cell label, std::string_view text);
+    void writeLabels(TableChange& change);
+    void refreshGeneric(TableChange& change);
     void moveRowsGeneric(int first, int count, int dst);
 
     int colCount_;

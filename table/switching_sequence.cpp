@@ -60,7 +60,7 @@ public:
           hold_(table.Cells(kHoldCol, 1)),
           dim_(table.Cells(kDimCol, 1)) {}
 
-    void dostep(const LitChannels& lit) {
+    void writeStep(const LitChannels& lit) {
         table_.setCells(kHoldCol, row_, hold_);
         table_.setCells(kDimCol, row_, dim_);
         for (int c = kFirstChannelCol; c < kFirstChannelCol + channels_; ++c)
@@ -123,10 +123,10 @@ int fittedLitCount(int lit, int channels) {
     return lit < channels ? lit : std::max(1, channels - 1);
 }
 
-void dogenerate(TStepTable& table, StepCounts& counts, int lit, int changes,
-                TRandomSource& random) {
+void generateSequence(TStepTable& table, StepCounts& counts, int lit, int changes,
+                      TRandomSource& random) {
     if (lit < 1 || changes < 1)
-        throw std::invalid_argument("dogenerate: lit and changes must be at least 1");
+        throw std::invalid_argument("generateSequence: lit and changes must be at least 1");
     const int channels = counts.channels();
     Generation generation(lit, channels, random);
     const int closingSteps = lit / changes;
@@ -135,11 +135,11 @@ void dogenerate(TStepTable& table, StepCounts& counts, int lit, int changes,
 
     SequenceWriter writer(table, channels);
     for (int s = 0; s <= randomSteps; ++s) {
-        writer.dostep(generation.lit());
+        writer.writeStep(generation.lit());
         for (int j = 0; j < changes; ++j) generation.exchange();
     }
     for (int s = 0; s < closingSteps; ++s) {
-        writer.dostep(generation.lit());
+        writer.writeStep(generation.lit());
         for (int j = 0; j < changes; ++j) generation.restore();
     }
 }

@@ -131,7 +131,7 @@ TEST_P(AnimationFileSaveFailure, LeavesTheOldFileAndNoTemporaryFile) {
     const auto namesBefore = folder.names();
     TStepTable table;
     TableCounts counts(table);
-    table.doupdate();
+    table.refresh();
     table.setCells(1, 1, "10");
 
     FailingIo io(failure.call, failure.err);
@@ -178,7 +178,7 @@ TEST(AnimationFileSaveFailure, ThroughASymlinkLeavesTheLinkAndItsTarget) {
     fs::create_symlink("old.dmx", folder.path() / "link.dmx");
     const auto namesBefore = folder.names();
     TStepTable table;
-    table.doupdate();
+    table.refresh();
     FailingIo io(Call::Write, ENOSPC);
     EXPECT_THROW(dosave(table, folder.file("link.dmx"), io), FileError);
     EXPECT_EQ(readBytes(folder.file("old.dmx")), threeRecords());
@@ -188,7 +188,7 @@ TEST(AnimationFileSaveFailure, ThroughASymlinkLeavesTheLinkAndItsTarget) {
 
 // The table with something in every kind of place: text, unrefreshed values, retained cells.
 void fillDistinct(TStepTable& table, TableCounts& counts) {
-    table.doupdate();
+    table.refresh();
     counts.setChannels(6);
     table.setCells(1, 1, "abc");
     table.setCells(3, 2, "300");
@@ -316,7 +316,7 @@ TEST(AnimationFileSaveFailure, FileSizeLimitIsDiskFull) {
     FailureFolder folder;
     const auto namesBefore = folder.names();
     TStepTable table;
-    table.doupdate();
+    table.refresh();
     int code = 0;
     {
         FileSizeLimit limit(1000);
@@ -335,7 +335,7 @@ TEST(AnimationFileSaveFailure, FileSizeLimitIsDiskFull) {
 TEST(AnimationFileSaveFailure, FullDevice) {
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     TStepTable table;
-    table.doupdate();
+    table.refresh();
     try {
         dosave(table, "/dev/full");
         ADD_FAILURE() << "no error";
@@ -355,7 +355,7 @@ TEST(AnimationFileSave, APipeIsWrittenNotReplaced) {
     Bytes received;
     std::thread reader([&] { received = readBytes(fifo); });
     TStepTable table;
-    table.doupdate();
+    table.refresh();
     EXPECT_NO_THROW(dosave(table, fifo));
     reader.join();
     EXPECT_EQ(received.size(), 4 * kRecordSize);

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // The table as the window shows it at start: 4 steps, 2 channels, refreshed.
 class FreshTable {
 public:
-    FreshTable() : counts(table) { table.doupdate(); }
+    FreshTable() : counts(table) { table.refresh(); }
     TStepTable table;
     TableCounts counts;
 };
@@ -32,7 +32,7 @@ public:
 void fillExample(TStepTable& table) {
     table.setCells(1, 1, "10");
     table.setCells(4, 1, "255");
-    table.doupdate();
+    table.refresh();
 }
 
 Bytes record(const Bytes& file, std::size_t index) {
@@ -340,7 +340,7 @@ TEST(AnimationFileLoad, RoundTripOfAFullTable) {
     TStepTable table;
     TableCounts counts(table);
     fillFull(table, counts);
-    table.doupdate();
+    table.refresh();
     dosave(table, folder.file("full.dmx"));
 
     TStepTable loaded;

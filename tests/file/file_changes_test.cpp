@@ -70,7 +70,7 @@ TEST_P(FileChangesUnderTheLoad, LoadsWhatItReadsOrChangesNothing) {
     writeBytes(path, records(3, 10));
     TStepTable table;
     TableCounts counts(table);
-    table.doupdate();
+    table.refresh();
     table.setCells(1, 1, "abc");
     table.setCells(5, 2, "300");
 

@@ -76,7 +76,7 @@ TEST(OddCellText, KeptUntilTheRefreshSavedAsItsValueAndRefreshedToIt) {
         for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(rec[8 + ch], value & 0xFF);
     }
 
-    table.doupdate();
+    table.refresh();
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const int row = int(i) + 1;
         SCOPED_TRACE("row " + std::to_string(row));

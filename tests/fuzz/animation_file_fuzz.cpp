@@ -91,7 +91,7 @@ constexpr int kFarCol = kMaxChannels + kExtraCols + 3;
 
 // What the window could hold before the load: text, unrefreshed values, retained cells.
 void prepare(TStepTable& table, TableCounts& counts) {
-    table.doupdate();
+    table.refresh();
     counts.setChannels(6);
     counts.setSteps(3);
     table.setCells(1, 1, "abc");

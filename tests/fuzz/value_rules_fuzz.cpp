@@ -90,7 +90,7 @@ void checkInTable(std::string_view text, std::int32_t value) {
     const bool isNumber = table.numberAt(kFirstChannelCol, row, held);
     if (isNumber != canonicalValue(text).has_value() || (isNumber && held != value))
         fail("numberAt differs from canonicalValue", text);
-    table.doupdate();
+    table.refresh();
     if (table.Cells(kHoldCol, row) != writeValue(std::min(value, kMaxTime)))
         fail("refreshed time", text);
     if (table.Cells(kFirstChannelCol, row) != writeValue(std::min(value, kMaxBrightness)))

@@ -64,9 +64,9 @@ TEST_P(InsertDeleteTest, MovesTheLaterStepsAndChangesTheCount) {
     const MoveCase& mc = GetParam();
     markSteps(4);
     if (mc.op == Op::Insert) {
-        doinsert(table, counts, mc.step);
+        insertStep(table, counts, mc.step);
     } else {
-        dodelete(table, counts, mc.step);
+        deleteStep(table, counts, mc.step);
     }
     EXPECT_EQ(counts.steps(), int(mc.after.size()));
     EXPECT_EQ(table.RowCount(), int(mc.after.size()) + 1);
@@ -83,18 +83,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, InsertDeleteTest,
 
 TEST_F(StepRowsTest, AfterInsertTheLabelsBelowRepeatTheRowAboveUntilARefresh) {
     markSteps(4);
-    doinsert(table, counts, 3);
+    insertStep(table, counts, 3);
     EXPECT_EQ(table.Cells(0, 3), "Schritt 3");
     EXPECT_EQ(table.Cells(0, 4), "Schritt 3");
     EXPECT_EQ(table.Cells(0, 5), "Schritt 4");
-    table.doupdate();
+    table.refresh();
     EXPECT_EQ(table.Cells(0, 4), "Schritt 4");
     EXPECT_EQ(table.Cells(0, 5), "Schritt 5");
 }
 
 TEST_F(StepRowsTest, InsertAtTheLastCountPushesTheLastStepIntoTheRetainedRow) {
     markSteps(1000);
-    doinsert(table, counts, 998);
+    insertStep(table, counts, 998);
     EXPECT_EQ(counts.steps(), 1000);
     EXPECT_EQ(table.RowCount(), 1001);
     EXPECT_EQ(idAt(997), 997);
@@ -107,11 +107,11 @@ TEST_F(StepRowsTest, InsertAtTheLastCountPushesTheLastStepIntoTheRetainedRow) {
 TEST_F(StepRowsTest, DeletingTheOnlyStepTakesTheNeverUsedRowBelowWithoutRefresh) {
     counts.setSteps(1);
     mark(1, 1);
-    dodelete(table, counts, 1);
+    deleteStep(table, counts, 1);
     EXPECT_EQ(counts.steps(), 1);
     EXPECT_EQ(table.RowCount(), 2);
     for (int c = 0; c < table.ColCount(); ++c) EXPECT_EQ(table.Cells(c, 1), "") << c;
-    table.doupdate();
+    table.refresh();
     EXPECT_EQ(table.Cells(1, 1), "0");
     EXPECT_EQ(table.Cells(0, 1), "Schritt 1");
 }
@@ -119,7 +119,7 @@ TEST_F(StepRowsTest, DeletingTheOnlyStepTakesTheNeverUsedRowBelowWithoutRefresh)
 TEST_F(StepRowsTest, DeletingTheOnlyStepShowsTheRetainedStepBelow) {
     markSteps(2);
     counts.setSteps(1);
-    dodelete(table, counts, 1);
+    deleteStep(table, counts, 1);
     EXPECT_EQ(counts.steps(), 1);
     EXPECT_EQ(idAt(1), 2);
     EXPECT_EQ(table.Cells(0, 1), "Schritt 2") << "no refresh follows";
@@ -138,7 +138,7 @@ TEST_P(CopyTest, CopiesBetweenRowsInsideTheTableAndOneRowPast) {
     markSteps(4);
     mark(5, 5);
     table.setCells(table.ColCount(), cc.src, "beyond");
-    EXPECT_EQ(docopy(table, cc.src, cc.dst), cc.dst);
+    copyStep(table, cc.src, cc.dst);
     EXPECT_EQ(visibleSteps(), cc.after);
     EXPECT_EQ(counts.steps(), 4);
     for (int r = 1; r <= 4; ++r) EXPECT_EQ(table.Cells(0, r), "Schritt " + std::to_string(r));
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyTest,
 
 TEST_F(StepRowsTest, CopyDownFromTheLastStepShowsWhenTheCountGrows) {
     markSteps(4);
-    EXPECT_EQ(docopy(table, 4, 5), 5);
+    copyStep(table, 4, 5);
     EXPECT_EQ(visibleSteps(), (Steps{1, 2, 3, 4}));
     counts.setSteps(5);
     EXPECT_EQ(table.Cells(1, 5), marker(4, 1));
@@ -164,7 +164,7 @@ TEST_F(StepRowsTest, CopyDownFromTheLastStepShowsWhenTheCountGrows) {
 TEST_F(StepRowsTest, CopyUpFromTheFirstStepLeavesTheHeaderRow) {
     markSteps(4);
     table.setCells(3, 1, "abc");
-    EXPECT_EQ(docopy(table, 1, 0), 0);
+    copyStep(table, 1, 0);
     EXPECT_EQ(table.Cells(1, 0), "Haltezeit");
     EXPECT_EQ(table.Cells(0, 0), "");
     EXPECT_EQ(table.Cells(3, 1), "0") << "the refresh runs in every case";

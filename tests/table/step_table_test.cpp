@@ -18,7 +18,7 @@ TEST(StepTable, FreshTableAfterFirstRefresh) {
     EXPECT_EQ(table.ColCount(), 5);
     EXPECT_EQ(table.RowCount(), 5);
     EXPECT_EQ(table.Cells(1, 1), "");
-    table.doupdate();
+    table.refresh();
     EXPECT_EQ(table.Cells(0, 0), "");
     EXPECT_EQ(table.Cells(1, 0), "Haltezeit");
     EXPECT_EQ(table.Cells(2, 0), "Dimmzeit");
@@ -65,7 +65,7 @@ TEST(StepTable, RefreshClampsUpperLimitsOnly) {
     TStepTable table;
     for (const auto& c : cases) {
         table.setCells(c.col, 2, c.text);
-        table.doupdate();
+        table.refresh();
         EXPECT_EQ(table.Cells(c.col, 2), c.refreshed) << c.text << " in column " << c.col;
     }
 }
@@ -189,7 +189,7 @@ TEST(StepTable, BehavesLikeAPlainStringGrid) {
             table.setColCount(int(rng() % cols) + 1);
             table.setRowCount(int(rng() % rows) + 1);
         } else {
-            table.doupdate();
+            table.refresh();
             for (int k = 1; k < table.ColCount(); ++k)
                 plain[{k, 0}] = k == 1   ? "Haltezeit"
                                 : k == 2 ? "Dimmzeit"

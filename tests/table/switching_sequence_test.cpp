@@ -46,7 +46,7 @@ protected:
     void generate(int n, int k, int w, std::uint32_t seed = kSeed) {
         counts.setChannels(n);
         TRandomSource random(seed);
-        dogenerate(table, counts, fittedLitCount(k, n), w, random);
+        generateSequence(table, counts, fittedLitCount(k, n), w, random);
     }
 
     // The channels at "255" in a row; every other channel of the row must be "0".
@@ -152,7 +152,7 @@ TEST_F(GeneratorTest, OneChannelStaysLitThroughEveryStep) {
         TableCounts freshCounts(fresh);
         freshCounts.setChannels(1);
         TRandomSource random(kSeed);
-        dogenerate(fresh, freshCounts, fittedLitCount(1, 1), w, random);
+        generateSequence(fresh, freshCounts, fittedLitCount(1, 1), w, random);
         EXPECT_EQ(freshCounts.steps(), 10 + 1 / w);
         const int last = rowsWritten(1, 1, w);
         for (int r = 1; r <= last; ++r) EXPECT_EQ(fresh.Cells(3, r), "255") << r;
@@ -178,7 +178,7 @@ TEST_F(GeneratorTest, TimesOfStepOneAreCopiedAsTheyStandAfterTheCountIsSet) {
         fresh.setCells(1, 1, tc.hold);
         fresh.setCells(2, 1, " 5");
         TRandomSource random(kSeed);
-        dogenerate(fresh, freshCounts, 3, 1, random);
+        generateSequence(fresh, freshCounts, 3, 1, random);
         const char* dim = tc.stepsBefore == 83 ? " 5" : "5";
         for (int r = 1; r <= rowsWritten(8, 3, 1); ++r) {
             EXPECT_EQ(fresh.Cells(1, r), tc.copied) << tc.stepsBefore << " row " << r;
@@ -194,7 +194,7 @@ TEST_F(GeneratorTest, TheSeedDecidesTheWholeSequence) {
         TableCounts c(t);
         c.setChannels(n);
         TRandomSource random(seed);
-        dogenerate(t, c, k, w, random);
+        generateSequence(t, c, k, w, random);
         std::vector<std::string> all;
         for (int r = 0; r <= rowsWritten(n, k, w) + 1; ++r)
             for (int col = 0; col <= t.ColCount(); ++col) all.push_back(t.Cells(col, r));
@@ -206,8 +206,8 @@ TEST_F(GeneratorTest, TheSeedDecidesTheWholeSequence) {
 
 TEST_F(GeneratorTest, RefusesCountsThatCannotBeDivided) {
     TRandomSource random(kSeed);
-    EXPECT_THROW(dogenerate(table, counts, 0, 1, random), std::invalid_argument);
-    EXPECT_THROW(dogenerate(table, counts, 1, 0, random), std::invalid_argument);
+    EXPECT_THROW(generateSequence(table, counts, 0, 1, random), std::invalid_argument);
+    EXPECT_THROW(generateSequence(table, counts, 1, 0, random), std::invalid_argument);
     EXPECT_EQ(counts.steps(), 4);
 }
 
@@ -235,7 +235,7 @@ TEST(GeneratorSweep, EndsForEveryChannelLitAndChangeCount) {
                 counts.setChannels(n);
                 const std::uint32_t seed = std::uint32_t(n * 10007 + k * 101 + w);
                 TRandomSource random(seed);
-                dogenerate(table, counts, k, w, random);
+                generateSequence(table, counts, k, w, random);
 
                 const std::uint64_t exchanges = n > 1 ? std::uint64_t(10 * n + 1) * w : 0;
                 const std::uint64_t bound = std::uint64_t(k) + exchanges * 4 * std::uint64_t(n);
