@@ -5,7 +5,7 @@
 #include <QSignalBlocker>
 
 #include "placed_label.h"
-#include "up_down.h"
+#include "spin_control.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ CountField::CountField(QWidget* parent, const char* caption, QRect fieldGeometry
                            {fieldGeometry.left(), fieldGeometry.top() - kCaptionAbove,
                             fieldGeometry.width(), kCaptionHeight});
     caption_->setBuddy(edit_);
-    spin_ = new TUpDown(edit_, range.minimum, range.maximum, range.initial, parent);
+    spin_ = new SpinControl(edit_, range.minimum, range.maximum, range.initial, parent);
     spin_->setGeometry(fieldGeometry.right() + 1, fieldGeometry.top(), kSpinWidth,
                        fieldGeometry.height());
     connect(edit_, &QLineEdit::textChanged, this, [this] { emit countEdited(count()); });

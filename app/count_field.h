@@ -6,7 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QWidget;
-class TUpDown;
+class SpinControl;
 
 // One count of the animation as the user sees it: a caption, a text field and its spin control,
 // placed on the parent. The field shows the document's count: show() puts a count into it
@@ -24,7 +24,7 @@ public:
     CountField(QWidget* parent, const char* caption, QRect fieldGeometry, Range range);
 
     [[nodiscard]] QLineEdit* edit() const noexcept { return edit_; }
-    [[nodiscard]] TUpDown* spin() const noexcept { return spin_; }
+    [[nodiscard]] SpinControl* spin() const noexcept { return spin_; }
     [[nodiscard]] QLabel* caption() const noexcept { return caption_; }
     [[nodiscard]] int count() const;
 
@@ -40,5 +40,5 @@ signals:
 private:
     QLineEdit* edit_;
     QLabel* caption_;
-    TUpDown* spin_;
+    SpinControl* spin_;
 };

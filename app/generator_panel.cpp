@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "placed_label.h"
+#include "spin_control.h"
 #include "switching_sequence.h"
-#include "up_down.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ QLineEdit* field(QWidget* parent, QRect geometry) {
 
 }  // namespace
 
-TGeneratorPanel::TGeneratorPanel(QWidget* parent) : QTabWidget(parent) {
+GeneratorPanel::GeneratorPanel(QWidget* parent) : QTabWidget(parent) {
     setGeometry(144, 160, 321, 265);
     randomSwitchingPage = new QWidget(this);
     addTab(randomSwitchingPage, QString::fromUtf8("zufällig einschalten"));
@@ -33,12 +33,13 @@ TGeneratorPanel::TGeneratorPanel(QWidget* parent) : QTabWidget(parent) {
         placedLabel(randomSwitchingPage, "Anzahl der jeweils gleichzeitig eingeschalteten Kanäle",
                     {32, 40, 253, 13});
     litField = field(randomSwitchingPage, {48, 64, 121, 21});
-    litSpin = new TUpDown(litField, kMinSwitching, kMaxSwitching, 1, randomSwitchingPage);
+    litSpin = new SpinControl(litField, kMinSwitching, kMaxSwitching, 1, randomSwitchingPage);
     litSpin->setGeometry(169, 64, 15, 21);
     changesCaption = placedLabel(randomSwitchingPage, "Anzahl der wechselnden Kanäle pro Schritt",
                                  {32, 96, 203, 13});
     changesField = field(randomSwitchingPage, {48, 120, 121, 21});
-    changesSpin = new TUpDown(changesField, kMinSwitching, kMaxSwitching, 1, randomSwitchingPage);
+    changesSpin =
+        new SpinControl(changesField, kMinSwitching, kMaxSwitching, 1, randomSwitchingPage);
     changesSpin->setGeometry(169, 120, 15, 21);
     timesNote =
         placedLabel(randomSwitchingPage, "Halte und Dimmzeit werden von Schritt 1 übernommen",

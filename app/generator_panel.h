@@ -5,24 +5,24 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TUpDown;
+class SpinControl;
 
 // The panel of the random switching sequence: one page with the number of lit channels, the
 // number of exchanges per step and the two buttons. It lies over the grid and is hidden until
 // asked for.
-class TGeneratorPanel : public QTabWidget {
+class GeneratorPanel : public QTabWidget {
     Q_OBJECT
 public:
-    explicit TGeneratorPanel(QWidget* parent);
+    explicit GeneratorPanel(QWidget* parent);
 
     QWidget* randomSwitchingPage;
     QLabel* titleLabel;
     QLabel* litCaption;
     QLineEdit* litField;
-    TUpDown* litSpin;
+    SpinControl* litSpin;
     QLabel* changesCaption;
     QLineEdit* changesField;
-    TUpDown* changesSpin;
+    SpinControl* changesSpin;
     QLabel* timesNote;
     QPushButton* generateButton;
     QPushButton* cancelButton;

@@ -23,10 +23,10 @@
 #include "generator_panel.h"
 #include "placed_label.h"
 #include "random_source.h"
+#include "spin_control.h"
 #include "step_grid.h"
 #include "step_table_model.h"
 #include "switching_sequence.h"
-#include "up_down.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent),
       ownDialogs_(dialogs ? nullptr : std::make_unique<QtDialogs>()),
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
-      seedSource_(&TRandomSource::clockSeed) {
+      seedSource_(&RandomSource::clockSeed) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kFormCaption));
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -78,7 +78,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     buildGrid();
     layout->addWidget(grid, 1);
     buildMenus();
-    generatorPanel = new TGeneratorPanel(client);
+    generatorPanel = new GeneratorPanel(client);
     handle(generatorPanel->generateButton, &QPushButton::clicked, &MainWindow::generateClicked);
     connect(generatorPanel->cancelButton, &QPushButton::clicked, this,
             [this] { generatorCancelled(); });
@@ -181,13 +181,13 @@ QToolButton* MainWindow::pictureButton(int left, int top, const QIcon& picture, 
 }
 
 void MainWindow::buildGrid() {
-    grid = new TStepGrid(centralWidget());
+    grid = new StepGrid(centralWidget());
     grid->setObjectName(QStringLiteral("StringGrid1"));
     model_ = new StepTableModel(document_, this);
     grid->setModel(model_);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    handle(grid, &TStepGrid::selectingCell, &MainWindow::cellSelecting);
-    handle(grid, &TStepGrid::exited, &MainWindow::gridLeft);
+    handle(grid, &StepGrid::selectingCell, &MainWindow::cellSelecting);
+    handle(grid, &StepGrid::exited, &MainWindow::gridLeft);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { gridMenu->popup(grid->viewport()->mapToGlobal(at)); });
 }
@@ -248,14 +248,14 @@ TableChange MainWindow::gridLeft() { return document_.refresh(); }
 TableChange MainWindow::loadClicked() {
     const auto name = dialogs_->openFileName(this);
     if (!name) return {};
-    return document_.load([path = nativePath(*name)](TStepTable& table, StepCounts& counts) {
-        doload(table, counts, path);
+    return document_.load([path = nativePath(*name)](StepTable& table, StepCounts& counts) {
+        loadAnimation(table, counts, path);
     });
 }
 
 TableChange MainWindow::saveClicked() {
     const auto name = dialogs_->saveFileName(this);
-    if (name) dosave(document_.table(), nativePath(*name));
+    if (name) saveAnimation(document_.table(), nativePath(*name));
     return {};
 }
 
@@ -314,9 +314,9 @@ void MainWindow::randomSwitchingTriggered() {
 }
 
 TableChange MainWindow::generateClicked() {
-    TRandomSource random(seedSource_());
+    RandomSource random(seedSource_());
     const int channelCount = document_.channels();
-    TUpDown* litSpin = generatorPanel->litSpin;
+    SpinControl* litSpin = generatorPanel->litSpin;
     if (litSpin->position() >= channelCount) {
         litSpin->setPosition(channelCount - 1);
         dialogs_->information(this, QString::fromUtf8(kLitCountFittedText));

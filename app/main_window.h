@@ -16,8 +16,8 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class StepTableModel;
-class TGeneratorPanel;
-class TStepGrid;
+class GeneratorPanel;
+class StepGrid;
 
 // The main window. It owns the document, and every change of it takes one road: a user event
 // reaches a handler here, the handler runs one operation of the document on the current step, and
@@ -30,7 +30,7 @@ public:
     ~MainWindow() override;
 
     [[nodiscard]] StepDocument& document() noexcept { return document_; }
-    [[nodiscard]] const TStepTable& table() const noexcept { return document_.table(); }
+    [[nodiscard]] const StepTable& table() const noexcept { return document_.table(); }
     [[nodiscard]] StepTableModel& model() noexcept { return *model_; }
     // The top row of the grid's selected range, as a table row.
     [[nodiscard]] int currentStep() const;
@@ -54,13 +54,13 @@ public:
     QToolButton* rotateLeftButton;
     QToolButton* copyUpButton;
     QToolButton* colourButton;
-    TStepGrid* grid;
+    StepGrid* grid;
     QMenu* sequencesMenu;
     QAction* randomSwitchingAction;
     QMenu* gridMenu;
     QAction* insertStepAction;
     QAction* deleteStepAction;
-    TGeneratorPanel* generatorPanel;
+    GeneratorPanel* generatorPanel;
 
 protected:
     bool event(QEvent* event) override;

@@ -6,15 +6,15 @@
 // The grid of steps. The editor is open on the current cell whenever the grid has the focus.
 // Before another cell becomes current by the user's hand it emits selectingCell(); when the
 // keyboard focus moves to another control of the window it emits exited().
-class TStepGrid : public QTableView {
+class StepGrid : public QTableView {
     Q_OBJECT
 public:
     static constexpr int kColumnWidth = 64;
     static constexpr int kRowHeight = 24;
     static constexpr int kLabelMargin = 10;
 
-    explicit TStepGrid(QWidget* parent);
-    ~TStepGrid() override;
+    explicit StepGrid(QWidget* parent);
+    ~StepGrid() override;
 
     // The current cell set by the program: no selectingCell().
     void selectCellQuietly(const QModelIndex& index);

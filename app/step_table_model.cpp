@@ -14,8 +14,8 @@ const QList<int> kTextRoles{Qt::DisplayRole, Qt::EditRole};
 StepTableModel::StepTableModel(StepDocument& document, QObject* parent)
     : QAbstractTableModel(parent),
       document_(document),
-      rows_(std::max(0, document.table().RowCount() - 1)),
-      cols_(std::max(0, document.table().ColCount() - 1)) {}
+      rows_(std::max(0, document.table().rowCount() - 1)),
+      cols_(std::max(0, document.table().columnCount() - 1)) {}
 
 int StepTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -30,10 +30,10 @@ int StepTableModel::tableRowOf(int modelRow) const {
 }
 
 QString StepTableModel::cellText(int col, int row) const {
-    const TStepTable& table = document_.table();
+    const StepTable& table = document_.table();
     std::int32_t value;
     if (table.numberAt(col, row, value)) return QString::number(value);
-    return QString::fromStdString(table.Cells(col, row));
+    return QString::fromStdString(table.cell(col, row));
 }
 
 QVariant StepTableModel::data(const QModelIndex& index, int role) const {
@@ -120,8 +120,8 @@ void StepTableModel::removeColumns(int first, int count) {
 
 void StepTableModel::reset() {
     beginResetModel();
-    rows_ = std::max(0, document_.table().RowCount() - 1);
-    cols_ = std::max(0, document_.table().ColCount() - 1);
+    rows_ = std::max(0, document_.table().rowCount() - 1);
+    cols_ = std::max(0, document_.table().columnCount() - 1);
     endResetModel();
 }
 

@@ -39,7 +39,7 @@ private:
 };
 
 // 1000 steps of 504 channels, every value in its limits, as after a refresh.
-void fillFull(TStepTable& table) {
+void fillFull(StepTable& table) {
     TableCounts counts(table);
     counts.setSteps(kMaxSteps);
     counts.setChannels(kMaxChannels);
@@ -54,10 +54,10 @@ void fillFull(TStepTable& table) {
 
 void BM_Save(benchmark::State& state) {
     BenchFolder folder;
-    TStepTable table;
+    StepTable table;
     fillFull(table);
     const std::string path = folder.file("full.dmx");
-    for (auto _ : state) dosave(table, path);
+    for (auto _ : state) saveAnimation(table, path);
     state.SetBytesProcessed(std::int64_t(state.iterations() * kFileBytes));
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -66,13 +66,13 @@ void BM_Load(benchmark::State& state) {
     BenchFolder folder;
     const std::string path = folder.file("full.dmx");
     {
-        TStepTable source;
+        StepTable source;
         fillFull(source);
-        dosave(source, path);
+        saveAnimation(source, path);
     }
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
-    for (auto _ : state) doload(table, counts, path);
+    for (auto _ : state) loadAnimation(table, counts, path);
     state.SetBytesProcessed(std::int64_t(state.iterations() * kFileBytes));
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -46,12 +46,12 @@ private:
 };
 
 void writeFullAnimation(const std::string& path) {
-    TStepTable table;
+    StepTable table;
     table.setRowCount(kMaxSteps + 1);
-    table.setColCount(kMaxChannels + kExtraCols);
+    table.setColumnCount(kMaxChannels + kExtraCols);
     for (int r = 1; r <= kMaxSteps; ++r)
-        for (int c = 1; c < table.ColCount(); ++c) table.writeCell(c, r, (r + c) % 255 + 1);
-    dosave(table, path);
+        for (int c = 1; c < table.columnCount(); ++c) table.writeCell(c, r, (r + c) % 255 + 1);
+    saveAnimation(table, path);
 }
 
 void settle(MainWindow& form) {

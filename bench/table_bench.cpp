@@ -11,7 +11,7 @@
 
 namespace {
 
-void fullTable(TStepTable& table) {
+void fullTable(StepTable& table) {
     TableCounts counts(table);
     counts.setSteps(kMaxSteps);
     counts.setChannels(kMaxChannels);
@@ -43,7 +43,7 @@ double integerPassMicroseconds() {
 
 // Beside the figure, the baseline measured right after it in the same conditions, and the ratio.
 void BM_RefreshCanonical(benchmark::State& state) {
-    TStepTable table;
+    StepTable table;
     fullTable(table);
     for (auto _ : state) table.refresh();
     const double refresh = microsecondsPerRound([&table] { table.refresh(); });
@@ -57,12 +57,12 @@ BENCHMARK(BM_RefreshCanonical)->Unit(benchmark::kMicrosecond);
 // Every value cell holds text that the refresh must read and rewrite.
 void BM_RefreshTexts(benchmark::State& state) {
     const char* texts[] = {"300", " 7", "abc"};
-    TStepTable table;
+    StepTable table;
     fullTable(table);
     for (auto _ : state) {
         state.PauseTiming();
         for (int r = 1; r <= kMaxSteps; ++r)
-            for (int c = 1; c < table.ColCount(); ++c) table.setCells(c, r, texts[(r + c) % 3]);
+            for (int c = 1; c < table.columnCount(); ++c) table.setCell(c, r, texts[(r + c) % 3]);
         state.ResumeTiming();
         table.refresh();
     }

@@ -6,9 +6,9 @@
 
 #include "count_field.h"
 #include "main_window.h"
+#include "spin_control.h"
 #include "step_grid.h"
 #include "step_table_model.h"
-#include "up_down.h"
 
 // How long the window takes, at 1000 steps x 504 channels, from a user's action to the end of
 // the repaint that shows its result.
@@ -26,7 +26,7 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(&form));
     }
 
-    static void repaintGrid(TStepGrid& grid) {
+    static void repaintGrid(StepGrid& grid) {
         grid.viewport()->repaint();
         grid.horizontalHeader()->viewport()->repaint();
         grid.verticalHeader()->viewport()->repaint();
@@ -37,7 +37,7 @@ private slots:
         MainWindow form;
         fill(form);
         shownAndActive(form);
-        TStepGrid* grid = form.grid;
+        StepGrid* grid = form.grid;
         grid->setFocus();
         grid->setCurrentIndex(form.model().index(10, 10));
         QApplication::processEvents();
@@ -50,7 +50,7 @@ private slots:
             grid->horizontalHeader()->viewport()->repaint();
             grid->verticalHeader()->viewport()->repaint();
         }
-        QCOMPARE(form.table().RowCount(), 1001);
+        QCOMPARE(form.table().rowCount(), 1001);
     }
 
     // Insert at step 1 grows 999 steps to 1000; a delete (not timed) takes the table back.
@@ -59,7 +59,7 @@ private slots:
         form.stepCountField->enter(999);
         form.channelCountField->enter(504);
         shownAndActive(form);
-        TStepGrid* grid = form.grid;
+        StepGrid* grid = form.grid;
         grid->setFocus();
         grid->setCurrentIndex(form.model().index(0, 0));
         QApplication::processEvents();

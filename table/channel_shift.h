@@ -1,6 +1,6 @@
 #pragma once
 
-class TStepTable;
+class StepTable;
 
 enum class ShiftDirection { Right, Left };
 // What happens to the value pushed off the far end: a shift drops it and keeps the value at the
@@ -9,4 +9,4 @@ enum class ShiftKind { Shift, Rotate };
 
 // Moves the channel texts of one step a place to the right or left. The time columns never move
 // and nothing is refreshed.
-void shiftChannels(TStepTable& table, int step, ShiftDirection direction, ShiftKind kind);
+void shiftChannels(StepTable& table, int step, ShiftDirection direction, ShiftKind kind);

@@ -13,16 +13,16 @@ namespace {
 
 }  // namespace
 
-void applyCounts(TStepTable& table, const StepCounts& counts) {
+void applyCounts(StepTable& table, const StepCounts& counts) {
     table.setRowCount(rowsFor(counts.steps()));
-    table.setColCount(columnsFor(counts.channels()));
+    table.setColumnCount(columnsFor(counts.channels()));
     table.refresh();
 }
 
-TableCounts::TableCounts(TStepTable& table)
+TableCounts::TableCounts(StepTable& table)
     : table_(table),
-      steps_(table.RowCount() - rowsFor(0)),
-      channels_(table.ColCount() - columnsFor(0)) {}
+      steps_(table.rowCount() - rowsFor(0)),
+      channels_(table.columnCount() - columnsFor(0)) {}
 
 void TableCounts::setSteps(int steps) {
     steps = std::clamp(steps, kMinSteps, kMaxSteps);
@@ -36,7 +36,7 @@ void TableCounts::setChannels(int channels) {
     channels = std::clamp(channels, kMinChannels, kMaxChannels);
     if (channels == channels_) return;
     channels_ = channels;
-    table_.setColCount(columnsFor(channels_));
+    table_.setColumnCount(columnsFor(channels_));
     refreshTable();
 }
 

@@ -2,7 +2,7 @@
 
 #include "table_change.h"
 
-class TStepTable;
+class StepTable;
 
 // The step count and the channel count as the operations that set them see them (insert, delete,
 // load, generation). Setting a count clamps it to its range.
@@ -16,14 +16,14 @@ public:
 };
 
 // Gives the table the dimensions of the two counts and refreshes it, whether or not they changed.
-void applyCounts(TStepTable& table, const StepCounts& counts);
+void applyCounts(StepTable& table, const StepCounts& counts);
 
 // The two counts of one table, and the rule that ties them to it: a count that changes gives the
 // table its dimension (steps + 1 rows, channels + 3 columns), and the table is refreshed. A count
 // set to the value it has changes nothing.
 class TableCounts final : public StepCounts {
 public:
-    explicit TableCounts(TStepTable& table);
+    explicit TableCounts(StepTable& table);
     [[nodiscard]] int steps() const override { return steps_; }
     void setSteps(int steps) override;
     [[nodiscard]] int channels() const override { return channels_; }
@@ -35,7 +35,7 @@ public:
     TableChange takeRefreshed();
 
 private:
-    TStepTable& table_;
+    StepTable& table_;
     int steps_;
     int channels_;
     TableChange refreshed_;

@@ -20,7 +20,7 @@ namespace {
 StepDocument::StepDocument() = default;
 
 IndexSpan StepDocument::allValueColumns() const noexcept {
-    return {kHoldCol, table_.ColCount() - 1};
+    return {kHoldCol, table_.columnCount() - 1};
 }
 
 IndexSpan StepDocument::channelColumns(int channels) const noexcept {
@@ -69,7 +69,7 @@ TableChange StepDocument::changeOfCount(Dimensions before) {
 }
 
 TableChange StepDocument::setCell(int col, int row, std::string_view text) {
-    table_.setCells(col, row, text);
+    table_.setCell(col, row, text);
     TableChange change = cellsOfRows({row, row}, {col, col});
     if (col == 0) change.stepLabels.include(row);
     if (row == 0) change.channelLabels = true;
@@ -98,7 +98,7 @@ TableChange StepDocument::refresh() {
 
 TableChange StepDocument::shiftChannels(int step, ShiftDirection direction, ShiftKind kind) {
     ::shiftChannels(table_, step, direction, kind);
-    return cellsOfRows({step, step}, {kFirstChannelCol, table_.ColCount() - 1});
+    return cellsOfRows({step, step}, {kFirstChannelCol, table_.columnCount() - 1});
 }
 
 TableChange StepDocument::copyStep(int from, int to) {
@@ -158,7 +158,7 @@ TableChange StepDocument::fillColour(int step, Rgb colour) {
     return cellsOfRows({step, step}, channelColumns(channels()));
 }
 
-TableChange StepDocument::generateSequence(int lit, int changes, TRandomSource& random) {
+TableChange StepDocument::generateSequence(int lit, int changes, RandomSource& random) {
     const Dimensions before = dimensions();
     ::generateSequence(table_, counts_, lit, changes, random);
     counts_.takeRefreshed();

@@ -9,7 +9,7 @@
 #include "step_table.h"
 #include "table_change.h"
 
-class TRandomSource;
+class RandomSource;
 
 // The animation being edited: the one owner of the step table and of both counts. Every change
 // goes through one of its operations, and every operation returns what it changed, so that a view
@@ -18,13 +18,13 @@ class TRandomSource;
 class StepDocument {
 public:
     // Fills a table and sets the counts, or throws and changes nothing.
-    using Loader = std::function<void(TStepTable&, StepCounts&)>;
+    using Loader = std::function<void(StepTable&, StepCounts&)>;
 
     StepDocument();
     StepDocument(const StepDocument&) = delete;
     StepDocument& operator=(const StepDocument&) = delete;
 
-    [[nodiscard]] const TStepTable& table() const noexcept { return table_; }
+    [[nodiscard]] const StepTable& table() const noexcept { return table_; }
     [[nodiscard]] int steps() const noexcept { return counts_.steps(); }
     [[nodiscard]] int channels() const noexcept { return counts_.channels(); }
     [[nodiscard]] Dimensions dimensions() const noexcept { return {steps(), channels()}; }
@@ -42,7 +42,7 @@ public:
     TableChange deleteStep(int step);
     // Red, green, blue, ... into every channel of the step. Needs kMinFillChannels channels.
     TableChange fillColour(int step, Rgb colour);
-    TableChange generateSequence(int lit, int changes, TRandomSource& random);
+    TableChange generateSequence(int lit, int changes, RandomSource& random);
     TableChange load(const Loader& loader);
 
 private:
@@ -52,6 +52,6 @@ private:
     [[nodiscard]] IndexSpan allValueColumns() const noexcept;
     [[nodiscard]] IndexSpan channelColumns(int channels) const noexcept;
 
-    TStepTable table_;
+    StepTable table_;
     TableCounts counts_{table_};
 };

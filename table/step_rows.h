@@ -1,14 +1,14 @@
 #pragma once
 
 class StepCounts;
-class TStepTable;
+class StepTable;
 
-// Copies row `from` over row `to` when both lie in 1 .. RowCount, then refreshes.
-void copyStep(TStepTable& table, int from, int to);
+// Copies row `from` over row `to` when both lie in 1 .. rowCount, then refreshes.
+void copyStep(StepTable& table, int from, int to);
 
 // Inserts a second copy of `step` below it, pushing the later steps down; grows the step count by
 // one through `counts`. No refresh follows the move.
-void insertStep(TStepTable& table, StepCounts& counts, int step);
+void insertStep(StepTable& table, StepCounts& counts, int step);
 
 // Removes `step`, pulling the later steps up, and shrinks the step count unless it is 1.
-void deleteStep(TStepTable& table, StepCounts& counts, int step);
+void deleteStep(StepTable& table, StepCounts& counts, int step);

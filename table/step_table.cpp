@@ -14,7 +14,7 @@ constexpr std::string_view kHoldHeader = "Haltezeit";
 constexpr std::string_view kDimHeader = "Dimmzeit";
 
 void checkIndex(int col, int row) {
-    if (col < 0 || row < 0) throw std::out_of_range("TStepTable: negative cell index");
+    if (col < 0 || row < 0) throw std::out_of_range("StepTable: negative cell index");
 }
 
 std::string labelText(std::string_view prefix, std::int32_t n) {
@@ -25,28 +25,28 @@ std::string labelText(std::string_view prefix, std::int32_t n) {
 
 }  // namespace
 
-TStepTable::TStepTable() : colCount_(kInitialChannels + kExtraCols), rowCount_(kInitialSteps + 1) {}
+StepTable::StepTable() : colCount_(kInitialChannels + kExtraCols), rowCount_(kInitialSteps + 1) {}
 
-TStepTable::~TStepTable() = default;
+StepTable::~StepTable() = default;
 
-const TStepTable::Cell* TStepTable::denseCell(int col, int row) const noexcept {
+const StepTable::Cell* StepTable::denseCell(int col, int row) const noexcept {
     if (row >= denseRows_) return nullptr;
     return dense_.data() + std::size_t(row) * kDenseCols + std::size_t(col);
 }
 
-TStepTable::Cell& TStepTable::denseCellForWrite(int col, int row) {
+StepTable::Cell& StepTable::denseCellForWrite(int col, int row) {
     ensureRows(row + 1);
     return denseRow(row)[col];
 }
 
-void TStepTable::ensureRows(int rows) {
+void StepTable::ensureRows(int rows) {
     rows = std::min(rows, kDenseRows);
     if (rows <= denseRows_) return;
     dense_.resize(std::size_t(rows) * kDenseCols);
     denseRows_ = rows;
 }
 
-TStepTable::Cell TStepTable::classify(std::string_view text) {
+StepTable::Cell StepTable::classify(std::string_view text) {
     if (text.empty()) return {};
     if (const auto v = canonicalValue(text)) return {Kind::Number, *v};
     if (text == kHoldHeader) return {Kind::HoldHeader, 0};
@@ -74,7 +74,7 @@ TStepTable::Cell TStepTable::classify(std::string_view text) {
     return {Kind::Text, slot};
 }
 
-std::string TStepTable::textOf(const Cell& cell) const {
+std::string StepTable::textOf(const Cell& cell) const {
     switch (cell.kind) {
         case Kind::Empty:
             return {};
@@ -94,11 +94,11 @@ std::string TStepTable::textOf(const Cell& cell) const {
     return {};
 }
 
-void TStepTable::retain(const Cell& cell) noexcept {
+void StepTable::retain(const Cell& cell) noexcept {
     if (cell.kind == Kind::Text) ++refs_[std::size_t(cell.num)];
 }
 
-void TStepTable::release(const Cell& cell) noexcept {
+void StepTable::release(const Cell& cell) noexcept {
     if (cell.kind != Kind::Text) return;
     const auto slot = std::size_t(cell.num);
     if (--refs_[slot] == 0) {
@@ -108,13 +108,13 @@ void TStepTable::release(const Cell& cell) noexcept {
     }
 }
 
-void TStepTable::assign(Cell& target, Cell value) {
+void StepTable::assign(Cell& target, Cell value) {
     retain(value);
     release(target);
     target = value;
 }
 
-std::string TStepTable::Cells(int col, int row) const {
+std::string StepTable::cell(int col, int row) const {
     checkIndex(col, row);
     if (isDense(col, row)) {
         const Cell* cell = denseCell(col, row);
@@ -124,7 +124,7 @@ std::string TStepTable::Cells(int col, int row) const {
     return it == overflow_.end() ? std::string() : it->second;
 }
 
-void TStepTable::setCells(int col, int row, std::string_view text) {
+void StepTable::setCell(int col, int row, std::string_view text) {
     checkIndex(col, row);
     if (isDense(col, row)) {
         if (text.empty() && !denseCell(col, row)) return;
@@ -139,7 +139,7 @@ void TStepTable::setCells(int col, int row, std::string_view text) {
     }
 }
 
-std::int32_t TStepTable::readCell(int col, int row) const {
+std::int32_t StepTable::readCell(int col, int row) const {
     checkIndex(col, row);
     if (isDense(col, row)) {
         const Cell* cell = denseCell(col, row);
@@ -152,7 +152,7 @@ std::int32_t TStepTable::readCell(int col, int row) const {
     return it == overflow_.end() ? 0 : readValue(it->second);
 }
 
-void TStepTable::writeCell(int col, int row, std::int32_t value) {
+void StepTable::writeCell(int col, int row, std::int32_t value) {
     checkIndex(col, row);
     if (isDense(col, row)) {
         assign(denseCellForWrite(col, row), Cell{Kind::Number, value});
@@ -161,7 +161,7 @@ void TStepTable::writeCell(int col, int row, std::int32_t value) {
     }
 }
 
-void TStepTable::readCells(int firstCol, int row, std::span<std::int32_t> values) const {
+void StepTable::readCells(int firstCol, int row, std::span<std::int32_t> values) const {
     checkIndex(firstCol, row);
     const int end = firstCol + static_cast<int>(values.size());
     if (end > kDenseCols || row >= denseRows_ || row >= kDenseRows) {
@@ -178,7 +178,7 @@ void TStepTable::readCells(int firstCol, int row, std::span<std::int32_t> values
     }
 }
 
-void TStepTable::writeCells(int firstCol, int row, std::span<const std::int32_t> values) {
+void StepTable::writeCells(int firstCol, int row, std::span<const std::int32_t> values) {
     checkIndex(firstCol, row);
     const int end = firstCol + static_cast<int>(values.size());
     if (end > kDenseCols || row >= kDenseRows) {
@@ -193,7 +193,7 @@ void TStepTable::writeCells(int firstCol, int row, std::span<const std::int32_t>
     }
 }
 
-bool TStepTable::numberAt(int col, int row, std::int32_t& value) const {
+bool StepTable::numberAt(int col, int row, std::int32_t& value) const {
     checkIndex(col, row);
     if (isDense(col, row)) {
         const Cell* cell = denseCell(col, row);
@@ -208,19 +208,19 @@ bool TStepTable::numberAt(int col, int row, std::int32_t& value) const {
     return v.has_value();
 }
 
-void TStepTable::setColCount(int count) {
-    if (count < 0) throw std::out_of_range("TStepTable: negative column count");
+void StepTable::setColumnCount(int count) {
+    if (count < 0) throw std::out_of_range("StepTable: negative column count");
     colCount_ = count;
 }
 
-void TStepTable::setRowCount(int count) {
-    if (count < 0) throw std::out_of_range("TStepTable: negative row count");
+void StepTable::setRowCount(int count) {
+    if (count < 0) throw std::out_of_range("StepTable: negative row count");
     rowCount_ = count;
 }
 
-void TStepTable::copyRow(int src, int dst) { moveRows(src, 1, dst); }
+void StepTable::copyRow(int src, int dst) { moveRows(src, 1, dst); }
 
-void TStepTable::moveRows(int first, int count, int dst) {
+void StepTable::moveRows(int first, int count, int dst) {
     checkIndex(0, first);
     checkIndex(0, dst);
     if (count <= 0 || first == dst || colCount_ == 0) return;
@@ -246,9 +246,9 @@ void TStepTable::moveRows(int first, int count, int dst) {
     }
 }
 
-void TStepTable::moveRowsGeneric(int first, int count, int dst) {
+void StepTable::moveRowsGeneric(int first, int count, int dst) {
     const auto copyOne = [this](int from, int to) {
-        for (int c = 0; c < colCount_; ++c) setCells(c, to, Cells(c, from));
+        for (int c = 0; c < colCount_; ++c) setCell(c, to, cell(c, from));
     };
     if (dst > first) {
         for (int i = count - 1; i >= 0; --i) copyOne(first + i, dst + i);
@@ -257,13 +257,13 @@ void TStepTable::moveRowsGeneric(int first, int count, int dst) {
     }
 }
 
-void TStepTable::normalise(Cell& cell, std::int32_t limit) {
+void StepTable::normalise(Cell& cell, std::int32_t limit) {
     std::int32_t v = 0;
     if (cell.kind == Kind::Text) v = readValue(texts_[std::size_t(cell.num)]);
     assign(cell, Cell{Kind::Number, std::min(v, limit)});
 }
 
-bool TStepTable::clampRow(Cell* row, int cols) {
+bool StepTable::clampRow(Cell* row, int cols) {
     bool changed = false;
     const int timeEnd = std::min(cols, kFirstChannelCol);
     for (int c = kHoldCol; c < timeEnd; ++c) {
@@ -295,19 +295,19 @@ bool TStepTable::clampRow(Cell* row, int cols) {
     return true;
 }
 
-bool TStepTable::putLabel(int col, int row, Cell label, std::string_view text) {
+bool StepTable::putLabel(int col, int row, Cell label, std::string_view text) {
     if (isDense(col, row)) {
         const Cell* old = denseCell(col, row);
         if (old && old->kind == label.kind && old->num == label.num) return false;
         assign(denseCellForWrite(col, row), label);
         return true;
     }
-    if (Cells(col, row) == text) return false;
-    setCells(col, row, text);
+    if (cell(col, row) == text) return false;
+    setCell(col, row, text);
     return true;
 }
 
-void TStepTable::writeLabels(TableChange& change) {
+void StepTable::writeLabels(TableChange& change) {
     bool channelLabels = false;
     if (colCount_ > kHoldCol)
         channelLabels |= putLabel(kHoldCol, 0, {Kind::HoldHeader, 0}, kHoldHeader);
@@ -327,7 +327,7 @@ void TStepTable::writeLabels(TableChange& change) {
     }
 }
 
-TableChange TStepTable::refresh() {
+TableChange StepTable::refresh() {
     TableChange change;
     writeLabels(change);
     const IndexSpan valueColumns{kHoldCol, colCount_ - 1};
@@ -342,7 +342,7 @@ TableChange TStepTable::refresh() {
     return change;
 }
 
-void TStepTable::refreshGeneric(TableChange& change) {
+void StepTable::refreshGeneric(TableChange& change) {
     for (int c = 1; c < colCount_; ++c) {
         const std::int32_t limit = c >= kFirstChannelCol ? kMaxBrightness : kMaxTime;
         for (int r = 1; r < rowCount_; ++r) {
@@ -354,7 +354,7 @@ void TStepTable::refreshGeneric(TableChange& change) {
     }
 }
 
-std::size_t TStepTable::memoryBytes() const noexcept {
+std::size_t StepTable::memoryBytes() const noexcept {
     std::size_t bytes = dense_.capacity() * sizeof(Cell);
     bytes += texts_.capacity() * sizeof(std::string) + refs_.capacity() * sizeof(std::uint32_t);
     for (const auto& t : texts_) bytes += t.capacity() > 15 ? t.capacity() + 1 : 0;

@@ -13,7 +13,7 @@
 #include "table_change.h"
 
 // The animation being edited: a sparse table of text cells addressed by (column, row), with
-// visible dimensions ColCount x RowCount. Behaves exactly like a grid of plain strings in which
+// visible dimensions columnCount x rowCount. Behaves exactly like a grid of plain strings in which
 // every cell starts out empty; changing the dimensions never touches a cell, so cells outside
 // them are retained and show again when the table grows back.
 //
@@ -22,18 +22,18 @@
 // form of a number keeps the number, and the label texts that the refresh writes are kept as their
 // kind and number, so the refresh neither parses nor formats them. Any other text is kept as text
 // in a reference-counted pool. Cells beyond the block are kept in an ordered map.
-class TStepTable {
+class StepTable {
 public:
     static constexpr int kDenseCols = 512;
     static constexpr int kDenseRows = 1 << 16;
 
-    TStepTable();
-    ~TStepTable();
-    TStepTable(const TStepTable&) = delete;
-    TStepTable& operator=(const TStepTable&) = delete;
+    StepTable();
+    ~StepTable();
+    StepTable(const StepTable&) = delete;
+    StepTable& operator=(const StepTable&) = delete;
 
-    [[nodiscard]] std::string Cells(int col, int row) const;
-    void setCells(int col, int row, std::string_view text);
+    [[nodiscard]] std::string cell(int col, int row) const;
+    void setCell(int col, int row, std::string_view text);
 
     // The cell's text read by the value reading rule, and the written text of a number.
     [[nodiscard]] std::int32_t readCell(int col, int row) const;
@@ -45,15 +45,15 @@ public:
     // True, with the number, when the cell's text is the written form of a number.
     [[nodiscard]] bool numberAt(int col, int row, std::int32_t& value) const;
 
-    [[nodiscard]] int ColCount() const noexcept { return colCount_; }
-    [[nodiscard]] int RowCount() const noexcept { return rowCount_; }
-    void setColCount(int count);
+    [[nodiscard]] int columnCount() const noexcept { return colCount_; }
+    [[nodiscard]] int rowCount() const noexcept { return rowCount_; }
+    void setColumnCount(int count);
     void setRowCount(int count);
 
-    // Rows(dst) := Rows(src): the texts of columns 0 to ColCount - 1, cell by cell.
+    // Rows(dst) := Rows(src): the texts of columns 0 to columnCount - 1, cell by cell.
     void copyRow(int src, int dst);
     // Rows first .. first + count - 1 are copied to dst .. dst + count - 1 over columns 0 to
-    // ColCount - 1, with the result of copying one row at a time in the order that never reads a
+    // columnCount - 1, with the result of copying one row at a time in the order that never reads a
     // row already overwritten (as memmove does for bytes).
     void moveRows(int first, int count, int dst);
 

@@ -39,13 +39,13 @@ struct FormFixture {
         if (col == 0) return model.headerData(row - 1, Qt::Vertical, Qt::DisplayRole).toString();
         return model.data(model.index(row - 1, col - 1), Qt::DisplayRole).toString();
     }
-    std::string cell(int col, int row) const { return form->table().Cells(col, row); }
+    std::string cell(int col, int row) const { return form->table().cell(col, row); }
     QLineEdit* editor() const { return qobject_cast<QLineEdit*>(form->grid->editorWidget()); }
     QPoint cellCentre(int col, int row) const {
         return form->grid->visualRect(form->model().index(row - 1, col - 1)).center();
     }
     void click(int col, int row, Qt::KeyboardModifiers modifiers = {}) {
-        TStepGrid* grid = form->grid;
+        StepGrid* grid = form->grid;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cellCentre(col, row));
     }
     // Clicks a cell with the grid focused and waits for its editor.

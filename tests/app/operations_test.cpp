@@ -10,7 +10,7 @@
 
 #include "form_fixture.h"
 #include "generator_panel.h"
-#include "up_down.h"
+#include "spin_control.h"
 
 // The editing buttons, the context menu, the colour fill, the generator panel and the file
 // buttons, driven through the window.
@@ -27,7 +27,7 @@ private:
     }
     std::vector<std::string> channelsOf(int row) const {
         std::vector<std::string> texts;
-        for (int c = 3; c < f_.form->table().ColCount(); ++c) texts.push_back(f_.cell(c, row));
+        for (int c = 3; c < f_.form->table().columnCount(); ++c) texts.push_back(f_.cell(c, row));
         return texts;
     }
 
@@ -179,7 +179,7 @@ private slots:
 
     void generatorPanel() {
         f_.shown();
-        TGeneratorPanel* panel = f_.form->generatorPanel;
+        GeneratorPanel* panel = f_.form->generatorPanel;
         QVERIFY(!panel->isVisible());
         f_.form->randomSwitchingAction->trigger();
         QVERIFY(panel->isVisible());

@@ -81,19 +81,19 @@ void checkNumber(std::int32_t value, std::string_view text) {
 }
 
 void checkInTable(std::string_view text, std::int32_t value) {
-    TStepTable table;
+    StepTable table;
     const int row = 1;
-    for (const int col : {kHoldCol, kFirstChannelCol}) table.setCells(col, row, text);
-    if (table.Cells(kFirstChannelCol, row) != text) fail("the table changed the text", text);
+    for (const int col : {kHoldCol, kFirstChannelCol}) table.setCell(col, row, text);
+    if (table.cell(kFirstChannelCol, row) != text) fail("the table changed the text", text);
     if (table.readCell(kFirstChannelCol, row) != value) fail("readCell differs", text);
     std::int32_t held = 0;
     const bool isNumber = table.numberAt(kFirstChannelCol, row, held);
     if (isNumber != canonicalValue(text).has_value() || (isNumber && held != value))
         fail("numberAt differs from canonicalValue", text);
     table.refresh();
-    if (table.Cells(kHoldCol, row) != writeValue(std::min(value, kMaxTime)))
+    if (table.cell(kHoldCol, row) != writeValue(std::min(value, kMaxTime)))
         fail("refreshed time", text);
-    if (table.Cells(kFirstChannelCol, row) != writeValue(std::min(value, kMaxBrightness)))
+    if (table.cell(kFirstChannelCol, row) != writeValue(std::min(value, kMaxBrightness)))
         fail("refreshed channel", text);
 }
 

@@ -21,18 +21,18 @@ struct RotateCase {
     Texts after;
 };
 
-// Every cell of rows 0 to RowCount and columns 0 to ColCount, so that a cell just outside the
+// Every cell of rows 0 to rowCount and columns 0 to columnCount, so that a cell just outside the
 // dimensions counts too.
-Texts snapshot(const TStepTable& table) {
+Texts snapshot(const StepTable& table) {
     Texts texts;
-    for (int r = 0; r <= table.RowCount(); ++r)
-        for (int c = 0; c <= table.ColCount(); ++c) texts.push_back(table.Cells(c, r));
+    for (int r = 0; r <= table.rowCount(); ++r)
+        for (int c = 0; c <= table.columnCount(); ++c) texts.push_back(table.cell(c, r));
     return texts;
 }
 
-Texts channelsOf(const TStepTable& table, int step) {
+Texts channelsOf(const StepTable& table, int step) {
     Texts texts;
-    for (int c = 3; c < table.ColCount(); ++c) texts.push_back(table.Cells(c, step));
+    for (int c = 3; c < table.columnCount(); ++c) texts.push_back(table.cell(c, step));
     return texts;
 }
 
@@ -40,20 +40,20 @@ class RotateTest : public testing::TestWithParam<RotateCase> {};
 
 TEST_P(RotateTest, MovesTheChannelTextsOfOneStepOnly) {
     const RotateCase& rc = GetParam();
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     counts.setChannels(int(rc.before.size()));
     applyCounts(table, counts);
-    table.setCells(1, kStep, "abc");
-    table.setCells(2, kStep, "70000");
-    table.setCells(table.ColCount(), kStep, "retained");
-    for (int c = 3; c < table.ColCount(); ++c) {
-        table.setCells(c, kStep, rc.before[std::size_t(c - 3)]);
-        table.setCells(c, kStep + 1, "9");
+    table.setCell(1, kStep, "abc");
+    table.setCell(2, kStep, "70000");
+    table.setCell(table.columnCount(), kStep, "retained");
+    for (int c = 3; c < table.columnCount(); ++c) {
+        table.setCell(c, kStep, rc.before[std::size_t(c - 3)]);
+        table.setCell(c, kStep + 1, "9");
     }
     Texts expected = snapshot(table);
     for (std::size_t i = 0; i < rc.after.size(); ++i)
-        expected[std::size_t(kStep * (table.ColCount() + 1) + 3) + i] = rc.after[i];
+        expected[std::size_t(kStep * (table.columnCount() + 1) + 3) + i] = rc.after[i];
 
     shiftChannels(table, kStep, rc.direction, rc.kind);
 
@@ -90,10 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RotateCase{ShiftDirection::Left, ShiftKind::Rotate, {"7"}, {"7"}}));
 
 TEST(Rotate, UnrefreshedTextBecomesZeroOnlyAtTheNextRefresh) {
-    TStepTable table;
+    StepTable table;
     applyCounts(table, TableCounts(table));
-    table.setCells(3, 1, "abc");
-    table.setCells(4, 1, "300");
+    table.setCell(3, 1, "abc");
+    table.setCell(4, 1, "300");
     shiftChannels(table, 1, ShiftDirection::Right, ShiftKind::Rotate);
     EXPECT_EQ(channelsOf(table, 1), (Texts{"300", "abc"}));
     table.refresh();

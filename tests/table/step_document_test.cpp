@@ -27,13 +27,13 @@ struct Document {
                 doc.setCell(c, r, std::to_string(r));
         doc.refresh();
     }
-    [[nodiscard]] std::string cell(int col, int row) const { return doc.table().Cells(col, row); }
+    [[nodiscard]] std::string cell(int col, int row) const { return doc.table().cell(col, row); }
 };
 
 TEST(StepDocument, CountsSizeTheTable) {
     Document d(6, 4);
-    EXPECT_EQ(d.doc.table().RowCount(), 7);
-    EXPECT_EQ(d.doc.table().ColCount(), 7);
+    EXPECT_EQ(d.doc.table().rowCount(), 7);
+    EXPECT_EQ(d.doc.table().columnCount(), 7);
     EXPECT_EQ(d.doc.dimensions(), (Dimensions{6, 4}));
 }
 
@@ -158,27 +158,27 @@ TEST(StepDocument, RowOperationsNameTheirRowAndColumns) {
 
 TEST(StepDocument, GenerationAndLoadReplaceEverything) {
     Document d(4, 6);
-    TRandomSource random(7);
+    RandomSource random(7);
     const TableChange generated = d.doc.generateSequence(2, 1, random);
     EXPECT_EQ(generated.shape, Shape::Replaced);
     EXPECT_EQ(generated.before, (Dimensions{4, 6}));
     EXPECT_EQ(generated.after, d.doc.dimensions());
 
-    const TableChange loaded = d.doc.load([](TStepTable& table, StepCounts& counts) {
-        table.setCells(3, 1, "12");
+    const TableChange loaded = d.doc.load([](StepTable& table, StepCounts& counts) {
+        table.setCell(3, 1, "12");
         counts.setSteps(2);
         counts.setChannels(1);
     });
     EXPECT_EQ(loaded.shape, Shape::Replaced);
     EXPECT_EQ(loaded.after, (Dimensions{2, 1}));
-    EXPECT_EQ(d.doc.table().RowCount(), 3);
-    EXPECT_EQ(d.doc.table().ColCount(), 4);
+    EXPECT_EQ(d.doc.table().rowCount(), 3);
+    EXPECT_EQ(d.doc.table().columnCount(), 4);
 }
 
 TEST(StepDocument, AFailedLoadPassesTheErrorOn) {
     Document d(4, 2);
     EXPECT_THROW(
-        d.doc.load([](TStepTable&, StepCounts&) { throw std::runtime_error("unreadable"); }),
+        d.doc.load([](StepTable&, StepCounts&) { throw std::runtime_error("unreadable"); }),
         std::runtime_error);
     EXPECT_EQ(d.doc.dimensions(), (Dimensions{4, 2}));
 }

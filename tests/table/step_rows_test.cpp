@@ -30,23 +30,23 @@ protected:
     }
 
     void mark(int row, int id) {
-        for (int c = 1; c < table.ColCount(); ++c) table.setCells(c, row, marker(id, c));
+        for (int c = 1; c < table.columnCount(); ++c) table.setCell(c, row, marker(id, c));
     }
 
     [[nodiscard]] int idAt(int row) const {
         const int id = table.readCell(1, row) / 1000;
-        for (int c = 1; c < table.ColCount(); ++c)
-            if (table.Cells(c, row) != marker(id, c)) return kUnmarked;
+        for (int c = 1; c < table.columnCount(); ++c)
+            if (table.cell(c, row) != marker(id, c)) return kUnmarked;
         return id;
     }
 
     [[nodiscard]] Steps visibleSteps() const {
         Steps ids;
-        for (int r = 1; r < table.RowCount(); ++r) ids.push_back(idAt(r));
+        for (int r = 1; r < table.rowCount(); ++r) ids.push_back(idAt(r));
         return ids;
     }
 
-    TStepTable table;
+    StepTable table;
     TableCounts counts{table};
 };
 
@@ -69,7 +69,7 @@ TEST_P(InsertDeleteTest, MovesTheLaterStepsAndChangesTheCount) {
         deleteStep(table, counts, mc.step);
     }
     EXPECT_EQ(counts.steps(), int(mc.after.size()));
-    EXPECT_EQ(table.RowCount(), int(mc.after.size()) + 1);
+    EXPECT_EQ(table.rowCount(), int(mc.after.size()) + 1);
     EXPECT_EQ(visibleSteps(), mc.after);
 }
 
@@ -84,19 +84,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, InsertDeleteTest,
 TEST_F(StepRowsTest, AfterInsertTheLabelsBelowRepeatTheRowAboveUntilARefresh) {
     markSteps(4);
     insertStep(table, counts, 3);
-    EXPECT_EQ(table.Cells(0, 3), "Schritt 3");
-    EXPECT_EQ(table.Cells(0, 4), "Schritt 3");
-    EXPECT_EQ(table.Cells(0, 5), "Schritt 4");
+    EXPECT_EQ(table.cell(0, 3), "Schritt 3");
+    EXPECT_EQ(table.cell(0, 4), "Schritt 3");
+    EXPECT_EQ(table.cell(0, 5), "Schritt 4");
     table.refresh();
-    EXPECT_EQ(table.Cells(0, 4), "Schritt 4");
-    EXPECT_EQ(table.Cells(0, 5), "Schritt 5");
+    EXPECT_EQ(table.cell(0, 4), "Schritt 4");
+    EXPECT_EQ(table.cell(0, 5), "Schritt 5");
 }
 
 TEST_F(StepRowsTest, InsertAtTheLastCountPushesTheLastStepIntoTheRetainedRow) {
     markSteps(1000);
     insertStep(table, counts, 998);
     EXPECT_EQ(counts.steps(), 1000);
-    EXPECT_EQ(table.RowCount(), 1001);
+    EXPECT_EQ(table.rowCount(), 1001);
     EXPECT_EQ(idAt(997), 997);
     EXPECT_EQ(idAt(998), 998);
     EXPECT_EQ(idAt(999), 998);
@@ -109,11 +109,11 @@ TEST_F(StepRowsTest, DeletingTheOnlyStepTakesTheNeverUsedRowBelowWithoutRefresh)
     mark(1, 1);
     deleteStep(table, counts, 1);
     EXPECT_EQ(counts.steps(), 1);
-    EXPECT_EQ(table.RowCount(), 2);
-    for (int c = 0; c < table.ColCount(); ++c) EXPECT_EQ(table.Cells(c, 1), "") << c;
+    EXPECT_EQ(table.rowCount(), 2);
+    for (int c = 0; c < table.columnCount(); ++c) EXPECT_EQ(table.cell(c, 1), "") << c;
     table.refresh();
-    EXPECT_EQ(table.Cells(1, 1), "0");
-    EXPECT_EQ(table.Cells(0, 1), "Schritt 1");
+    EXPECT_EQ(table.cell(1, 1), "0");
+    EXPECT_EQ(table.cell(0, 1), "Schritt 1");
 }
 
 TEST_F(StepRowsTest, DeletingTheOnlyStepShowsTheRetainedStepBelow) {
@@ -122,7 +122,7 @@ TEST_F(StepRowsTest, DeletingTheOnlyStepShowsTheRetainedStepBelow) {
     deleteStep(table, counts, 1);
     EXPECT_EQ(counts.steps(), 1);
     EXPECT_EQ(idAt(1), 2);
-    EXPECT_EQ(table.Cells(0, 1), "Schritt 2") << "no refresh follows";
+    EXPECT_EQ(table.cell(0, 1), "Schritt 2") << "no refresh follows";
 }
 
 struct CopyCase {
@@ -137,12 +137,12 @@ TEST_P(CopyTest, CopiesBetweenRowsInsideTheTableAndOneRowPast) {
     const CopyCase& cc = GetParam();
     markSteps(4);
     mark(5, 5);
-    table.setCells(table.ColCount(), cc.src, "beyond");
+    table.setCell(table.columnCount(), cc.src, "beyond");
     copyStep(table, cc.src, cc.dst);
     EXPECT_EQ(visibleSteps(), cc.after);
     EXPECT_EQ(counts.steps(), 4);
-    for (int r = 1; r <= 4; ++r) EXPECT_EQ(table.Cells(0, r), "Schritt " + std::to_string(r));
-    EXPECT_EQ(table.Cells(table.ColCount(), cc.dst), "") << "columns past the table stay";
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(table.cell(0, r), "Schritt " + std::to_string(r));
+    EXPECT_EQ(table.cell(table.columnCount(), cc.dst), "") << "columns past the table stay";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyTest,
@@ -156,18 +156,18 @@ TEST_F(StepRowsTest, CopyDownFromTheLastStepShowsWhenTheCountGrows) {
     copyStep(table, 4, 5);
     EXPECT_EQ(visibleSteps(), (Steps{1, 2, 3, 4}));
     counts.setSteps(5);
-    EXPECT_EQ(table.Cells(1, 5), marker(4, 1));
-    EXPECT_EQ(table.Cells(4, 5), marker(4, 4));
-    EXPECT_EQ(table.Cells(0, 5), "Schritt 5");
+    EXPECT_EQ(table.cell(1, 5), marker(4, 1));
+    EXPECT_EQ(table.cell(4, 5), marker(4, 4));
+    EXPECT_EQ(table.cell(0, 5), "Schritt 5");
 }
 
 TEST_F(StepRowsTest, CopyUpFromTheFirstStepLeavesTheHeaderRow) {
     markSteps(4);
-    table.setCells(3, 1, "abc");
+    table.setCell(3, 1, "abc");
     copyStep(table, 1, 0);
-    EXPECT_EQ(table.Cells(1, 0), "Haltezeit");
-    EXPECT_EQ(table.Cells(0, 0), "");
-    EXPECT_EQ(table.Cells(3, 1), "0") << "the refresh runs in every case";
+    EXPECT_EQ(table.cell(1, 0), "Haltezeit");
+    EXPECT_EQ(table.cell(0, 0), "");
+    EXPECT_EQ(table.cell(3, 1), "0") << "the refresh runs in every case";
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include "app_texts.h"
 #include "form_fixture.h"
 #include "generator_panel.h"
+#include "spin_control.h"
 #include "step_grid.h"
 #include "step_table_model.h"
-#include "up_down.h"
 
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(form_->model().rowCount(), 4);
         for (int i = 0; i < typed.size(); ++i) {
             QTest::keyClick(form_->stepCountField->edit(), typed[i].toLatin1());
-            QCOMPARE(form_->table().RowCount(), steps[i] + 1);
+            QCOMPARE(form_->table().rowCount(), steps[i] + 1);
             QCOMPARE(form_->model().rowCount(), steps[i]);
         }
         QCOMPARE(shown(0, steps.back()), QString("Schritt %1").arg(steps.back()));
@@ -118,7 +118,7 @@ private slots:
         QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Up);
         QCOMPARE(form_->stepCountField->edit()->text(), QString("1.000"));
         QCOMPARE(form_->document().steps(), 1000);
-        QCOMPARE(form_->table().RowCount(), 1001);
+        QCOMPARE(form_->table().rowCount(), 1001);
         QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Up);
         QCOMPARE(form_->stepCountField->edit()->text(), QString("1.000"));
         retype(form_->stepCountField->edit(), "1.000");
@@ -131,9 +131,9 @@ private slots:
         shownForm();
         focusCell(3, 2);
         QTest::keyClicks(cellEditor(), "30");
-        QCOMPARE(form_->table().Cells(3, 2), std::string("30"));
+        QCOMPARE(form_->table().cell(3, 2), std::string("30"));
         QTest::keyClick(cellEditor(), '0');
-        QCOMPARE(form_->table().Cells(3, 2), std::string("300"));
+        QCOMPARE(form_->table().cell(3, 2), std::string("300"));
         QTest::keyClick(cellEditor(), Qt::Key_Tab);
         QCOMPARE(shown(3, 2), QString("255"));
         QTRY_VERIFY(cellEditor());
@@ -153,7 +153,7 @@ private slots:
         QTest::keyClick(cellEditor(), Qt::Key_Left);
         QTest::keyClick(cellEditor(), Qt::Key_Right);
         QCOMPARE(form_->grid->currentIndex(), form_->model().index(1, 0));
-        QCOMPARE(form_->table().Cells(1, 2), std::string("abc"));
+        QCOMPARE(form_->table().cell(1, 2), std::string("abc"));
         QTest::keyClick(cellEditor(), Qt::Key_Right);
         QCOMPARE(shown(1, 2), QString("0"));
         QCOMPARE(form_->grid->currentIndex(), form_->model().index(1, 1));
@@ -168,16 +168,16 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Escape);
         QCOMPARE(cellEditor(), editor);
         QCOMPARE(editor->text(), QString("12"));
-        QCOMPARE(form_->table().Cells(3, 1), std::string("12"));
+        QCOMPARE(form_->table().cell(3, 1), std::string("12"));
         QTest::keyClick(editor, '7');
-        QCOMPARE(form_->table().Cells(3, 1), std::string("7"));
+        QCOMPARE(form_->table().cell(3, 1), std::string("7"));
     }
 
     void leavingTheGridRefreshes() {
         shownForm();
         focusCell(4, 3);
         QTest::keyClicks(cellEditor(), " 7");
-        QCOMPARE(form_->table().Cells(4, 3), std::string(" 7"));
+        QCOMPARE(form_->table().cell(4, 3), std::string(" 7"));
         form_->channelCountField->edit()->setFocus();
         QTRY_COMPARE(shown(4, 3), QString("7"));
     }
@@ -237,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1Test)
-#include "form1_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
