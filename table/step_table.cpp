@@ -59,19 +59,7 @@ StepTable::Cell StepTable::classify(std::string_view text) {
         if (const auto v = canonicalValue(text.substr(kChannelLabel.size())))
             return {Kind::ChannelLabel, *v};
     }
-    std::int32_t slot;
-    if (!freeSlots_.empty()) {
-        slot = freeSlots_.back();
-        freeSlots_.pop_back();
-        texts_[std::size_t(slot)].assign(text);
-        refs_[std::size_t(slot)] = 0;
-    } else {
-        slot = static_cast<std::int32_t>(texts_.size());
-        texts_.emplace_back(text);
-        refs_.push_back(0);
-    }
-    ++liveTexts_;
-    return {Kind::Text, slot};
+    return {Kind::Text, texts_.add(text)};
 }
 
 std::string StepTable::textOf(const Cell& cell) const {
@@ -89,23 +77,17 @@ std::string StepTable::textOf(const Cell& cell) const {
         case Kind::DimHeader:
             return std::string(kDimHeader);
         case Kind::Text:
-            return texts_[std::size_t(cell.num)];
+            return texts_.text(cell.num);
     }
     return {};
 }
 
 void StepTable::retain(const Cell& cell) noexcept {
-    if (cell.kind == Kind::Text) ++refs_[std::size_t(cell.num)];
+    if (cell.kind == Kind::Text) texts_.retain(cell.num);
 }
 
 void StepTable::release(const Cell& cell) noexcept {
-    if (cell.kind != Kind::Text) return;
-    const auto slot = std::size_t(cell.num);
-    if (--refs_[slot] == 0) {
-        std::string().swap(texts_[slot]);
-        freeSlots_.push_back(cell.num);
-        --liveTexts_;
-    }
+    if (cell.kind == Kind::Text) texts_.release(cell.num);
 }
 
 void StepTable::assign(Cell& target, Cell value) {
@@ -145,7 +127,7 @@ std::int32_t StepTable::readCell(int col, int row) const {
         const Cell* cell = denseCell(col, row);
         if (!cell) return 0;
         if (cell->kind == Kind::Number) return cell->num;
-        if (cell->kind == Kind::Text) return readValue(texts_[std::size_t(cell->num)]);
+        if (cell->kind == Kind::Text) return readValue(texts_.text(cell->num));
         return 0;
     }
     const auto it = overflow_.find({row, col});
@@ -173,7 +155,7 @@ void StepTable::readCells(int firstCol, int row, std::span<std::int32_t> values)
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Cell& cell = cells[i];
         values[i] = cell.kind == Kind::Number ? cell.num
-                    : cell.kind == Kind::Text ? readValue(texts_[std::size_t(cell.num)])
+                    : cell.kind == Kind::Text ? readValue(texts_.text(cell.num))
                                               : 0;
     }
 }
@@ -188,7 +170,7 @@ void StepTable::writeCells(int firstCol, int row, std::span<const std::int32_t> 
     }
     Cell* cells = &denseCellForWrite(firstCol, row);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (liveTexts_ > 0) release(cells[i]);
+        if (texts_.liveCount() > 0) release(cells[i]);
         cells[i] = Cell{Kind::Number, values[i]};
     }
 }
@@ -231,7 +213,7 @@ void StepTable::moveRows(int first, int count, int dst) {
         return;
     }
     ensureRows(lastRow);
-    if (liveTexts_ > 0) {
+    if (texts_.liveCount() > 0) {
         for (int i = 0; i < count; ++i)
             for (int c = 0; c < cols; ++c) retain(denseRow(first + i)[c]);
         for (int i = 0; i < count; ++i)
@@ -259,7 +241,7 @@ void StepTable::moveRowsGeneric(int first, int count, int dst) {
 
 void StepTable::normalise(Cell& cell, std::int32_t limit) {
     std::int32_t v = 0;
-    if (cell.kind == Kind::Text) v = readValue(texts_[std::size_t(cell.num)]);
+    if (cell.kind == Kind::Text) v = readValue(texts_.text(cell.num));
     assign(cell, Cell{Kind::Number, std::min(v, limit)});
 }
 
@@ -356,8 +338,7 @@ void StepTable::refreshGeneric(TableChange& change) {
 
 std::size_t StepTable::memoryBytes() const noexcept {
     std::size_t bytes = dense_.capacity() * sizeof(Cell);
-    bytes += texts_.capacity() * sizeof(std::string) + refs_.capacity() * sizeof(std::uint32_t);
-    for (const auto& t : texts_) bytes += t.capacity() > 15 ? t.capacity() + 1 : 0;
+    bytes += texts_.memoryBytes();
     for (const auto& [key, text] : overflow_) bytes += 64 + text.capacity();
     return bytes;
 }

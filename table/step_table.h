@@ -11,6 +11,7 @@
 
 #include "step_limits.h"
 #include "table_change.h"
+#include "text_pool.h"
 
 // The animation being edited: a sparse table of text cells addressed by (column, row), with
 // visible dimensions columnCount x rowCount. Behaves exactly like a grid of plain strings in which
@@ -21,7 +22,7 @@
 // block of 8-byte cells that grows with the highest row written. A cell whose text is the written
 // form of a number keeps the number, and the label texts that the refresh writes are kept as their
 // kind and number, so the refresh neither parses nor formats them. Any other text is kept as text
-// in a reference-counted pool. Cells beyond the block are kept in an ordered map.
+// in a reference-counted pool (TextPool). Cells beyond the block are kept in an ordered map.
 class StepTable {
 public:
     static constexpr int kDenseCols = 512;
@@ -107,8 +108,5 @@ private:
     std::vector<Cell> dense_;
     std::map<std::pair<int, int>, std::string> overflow_;  // (row, col) -> text, never empty
 
-    std::vector<std::string> texts_;
-    std::vector<std::uint32_t> refs_;
-    std::vector<std::int32_t> freeSlots_;
-    std::size_t liveTexts_ = 0;
+    TextPool texts_;
 };

@@ -50,7 +50,7 @@ std::int32_t referenceRead(std::string_view text) {
         }
     }
     if (text.empty()) return 0;
-    __int128 value = 0;
+    __extension__ __int128 value = 0;
     for (const char c : text) {
         const int digit = digitOf(c, base);
         if (digit < 0) return 0;
@@ -104,9 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t value = referenceRead(text);
     if (readValue(text) != value) fail("readValue differs from the reference", text);
 
-    const std::optional<std::int32_t> canonical =
-        printed(value) == text ? std::optional(value) : std::nullopt;
-    if (canonicalValue(text) != canonical) fail("canonicalValue", text);
+    const bool isCanonical = printed(value) == text;
+    const std::optional<std::int32_t> canonical = canonicalValue(text);
+    if (canonical.has_value() != isCanonical || (isCanonical && *canonical != value))
+        fail("canonicalValue", text);
 
     checkNumber(value, text);
     if (size >= sizeof(std::int32_t)) {
