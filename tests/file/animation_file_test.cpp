@@ -15,6 +15,7 @@
 #include "step_counts.h"
 #include "step_record.h"
 #include "step_table.h"
+#include "table_test_support.h"
 
 namespace {
 
@@ -259,16 +260,6 @@ private:
     std::size_t chunk_;
     bool interruptNext_ = false;
 };
-
-void fillFull(StepTable& table, TableCounts& counts) {
-    counts.setSteps(kMaxSteps);
-    counts.setChannels(kMaxChannels);
-    for (int r = 1; r <= kMaxSteps; ++r) {
-        table.writeCell(1, r, r * 61);
-        table.writeCell(2, r, 65535 - r);
-        for (int c = 3; c < 507; ++c) table.writeCell(c, r, (r * 7 + c) % 256);
-    }
-}
 
 TEST(AnimationFileSave, WholeFileInOneWrite) {
     TempFolder folder;

@@ -7,10 +7,9 @@
 
 #include "step_counts.h"
 #include "step_table.h"
+#include "table_test_support.h"
 
 namespace {
-
-using Texts = std::vector<std::string>;
 
 constexpr int kStep = 2;
 
@@ -20,21 +19,6 @@ struct RotateCase {
     Texts before;
     Texts after;
 };
-
-// Every cell of rows 0 to rowCount and columns 0 to columnCount, so that a cell just outside the
-// dimensions counts too.
-Texts snapshot(const StepTable& table) {
-    Texts texts;
-    for (int r = 0; r <= table.rowCount(); ++r)
-        for (int c = 0; c <= table.columnCount(); ++c) texts.push_back(table.cell(c, r));
-    return texts;
-}
-
-Texts channelsOf(const StepTable& table, int step) {
-    Texts texts;
-    for (int c = 3; c < table.columnCount(); ++c) texts.push_back(table.cell(c, step));
-    return texts;
-}
 
 class RotateTest : public testing::TestWithParam<RotateCase> {};
 
