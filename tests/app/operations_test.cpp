@@ -11,6 +11,7 @@
 #include "form_fixture.h"
 #include "generator_panel.h"
 #include "spin_control.h"
+#include "table_test_support.h"
 
 // The editing buttons, the context menu, the colour fill, the generator panel and the file
 // buttons, driven through the window.
@@ -22,13 +23,11 @@ private:
 
     void setChannels(int channels) { f_.form->channelCountField->enter(channels); }
     void putStep(int row, std::initializer_list<const char*> channels) {
-        int c = 3;
+        int c = kFirstChannelCol;
         for (const char* text : channels) f_.form->document().setCell(c++, row, text);
     }
     std::vector<std::string> channelsOf(int row) const {
-        std::vector<std::string> texts;
-        for (int c = 3; c < f_.form->table().columnCount(); ++c) texts.push_back(f_.cell(c, row));
-        return texts;
+        return ::channelsOf(f_.form->table(), row);
     }
 
 private slots:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "step_counts.h"
+#include "step_limits.h"
 #include "step_table.h"
 
 namespace {
@@ -30,19 +31,21 @@ TEST_P(FillTest, RepeatsRedGreenBlueOverTheChannelsOfOneStep) {
     applyCounts(table, counts);
     table.setCell(1, kStep, "abc");
     table.setCell(2, kStep, "12");
-    for (int c = 3; c < table.columnCount(); ++c) table.setCell(c, kStep, "x");
+    for (int c = kFirstChannelCol; c < table.columnCount(); ++c) table.setCell(c, kStep, "x");
     table.setCell(table.columnCount(), kStep, "retained");
 
     fillColour(table, kStep, fc.channels, fc.colour);
 
     Texts channels;
-    for (int c = 3; c < table.columnCount(); ++c) channels.push_back(table.cell(c, kStep));
+    for (int c = kFirstChannelCol; c < table.columnCount(); ++c)
+        channels.push_back(table.cell(c, kStep));
     EXPECT_EQ(channels, fc.after);
     EXPECT_EQ(table.cell(1, kStep), "abc") << "no refresh, times unchanged";
     EXPECT_EQ(table.cell(2, kStep), "12");
     EXPECT_EQ(table.cell(table.columnCount(), kStep), "retained");
     for (int r : {kStep - 1, kStep + 1})
-        for (int c = 3; c < table.columnCount(); ++c) EXPECT_EQ(table.cell(c, r), "0");
+        for (int c = kFirstChannelCol; c < table.columnCount(); ++c)
+            EXPECT_EQ(table.cell(c, r), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(

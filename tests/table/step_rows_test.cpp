@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "step_counts.h"
+#include "step_limits.h"
 #include "step_table.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr int kUnmarked = -1;
 
 // The cell texts that identify marked step `id` in column c; they survive a refresh.
 std::string marker(int id, int col) {
-    return std::to_string(col < 3 ? id * 1000 + col : id * 10 + col);
+    return std::to_string(col < kFirstChannelCol ? id * 1000 + col : id * 10 + col);
 }
 
 class StepRowsTest : public testing::Test {
