@@ -267,7 +267,8 @@ bool StepTable::clampRow(Cell* row, int cols) {
         const std::uint32_t other =
             static_cast<std::uint32_t>(cell.kind) ^ static_cast<std::uint32_t>(Kind::Number);
         others |= other;
-        clamped |= static_cast<std::uint32_t>(other == 0 && cell.num > kMaxBrightness);
+        clamped |= static_cast<std::uint32_t>(other == 0) &
+                   static_cast<std::uint32_t>(cell.num > kMaxBrightness);
         cell.num = other == 0 ? std::min(cell.num, kMaxBrightness) : cell.num;
     }
     if (others == 0) return changed || clamped != 0;
