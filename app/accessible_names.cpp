@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "up_down.h"
+#include "spin_control.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void setAccessibleNames(QWidget& window) {
     for (const QLabel* label : window.findChildren<QLabel*>()) {
         if (QWidget* field = label->buddy()) field->setAccessibleName(label->text().remove(u'&'));
     }
-    for (TUpDown* spin : window.findChildren<TUpDown*>()) {
+    for (SpinControl* spin : window.findChildren<SpinControl*>()) {
         spin->setAccessibleName(spin->associate()->accessibleName());
     }
 }

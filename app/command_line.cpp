@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "app_texts.h"
-#include "form1.h"
+#include "main_window.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ std::optional<int> CommandLine::answer() const {
     return EXIT_FAILURE;
 }
 
-void CommandLine::openFileIn(TForm1& form) const {
+void CommandLine::openFileIn(MainWindow& form) const {
     if (!file_) return;
     QTimer::singleShot(0, &form, [&form, file = *file_] { form.openFile(file); });
 }

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-class TForm1;
+class MainWindow;
 
 // What the program was asked for on its command line: the window, with or without a file to
 // load, or one of the answers it gives without a window.
@@ -28,7 +28,7 @@ public:
     [[nodiscard]] static std::optional<int> answerBeforeApplication(int argc, char* argv[]);
     // Loads the file as "laden" does once the event loop runs, so that an error box shows over
     // the window that was shown before.
-    void openFileIn(TForm1& form) const;
+    void openFileIn(MainWindow& form) const;
 
 private:
     StartAction action_ = StartAction::OpenWindow;

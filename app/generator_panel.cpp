@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "placed_label.h"
+#include "spin_control.h"
 #include "switching_sequence.h"
-#include "up_down.h"
 
 namespace {
 
@@ -32,52 +32,58 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, QRec
 
 }  // namespace
 
-TGeneratorPanel::TGeneratorPanel(QWidget* parent) : QTabWidget(parent) {
+GeneratorPanel::GeneratorPanel(QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("PageControl1"));
     setGeometry(144, 160, 321, 265);
-    TabSheet1 = new QWidget(this);
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    addTab(TabSheet1, QString::fromUtf8("zufällig einschalten"));
+    randomSwitchingPage = new QWidget(this);
+    randomSwitchingPage->setObjectName(QStringLiteral("TabSheet1"));
+    addTab(randomSwitchingPage, QString::fromUtf8("zufällig einschalten"));
 
     QFont heading = font();
     heading.setBold(true);
     heading.setPixelSize(kHeadingPixels);
-    Label6 =
-        placedLabel(TabSheet1, "Zufälliges einschalten von X Kanälen", {8, 8, 296, 20}, &heading);
-    Label7 = placedLabel(TabSheet1, "Anzahl der jeweils gleichzeitig eingeschalteten Kanäle",
-                         {32, 40, 253, 13});
-    Edit1 = field(TabSheet1, "Edit1", {48, 64, 121, 21});
-    Label7->setBuddy(Edit1);
-    Ud_anz_k = new TUpDown(Edit1, kMinSwitching, kMaxSwitching, 1, TabSheet1);
-    Ud_anz_k->setObjectName(QStringLiteral("Ud_anz_k"));
-    Ud_anz_k->setGeometry(169, 64, 15, 21);
-    Label8 = placedLabel(TabSheet1, "Anzahl der wechselnden Kanäle pro Schritt", {32, 96, 203, 13});
-    Edit2 = field(TabSheet1, "Edit2", {48, 120, 121, 21});
-    Label8->setBuddy(Edit2);
-    ud_wechsel = new TUpDown(Edit2, kMinSwitching, kMaxSwitching, 1, TabSheet1);
-    ud_wechsel->setObjectName(QStringLiteral("ud_wechsel"));
-    ud_wechsel->setGeometry(169, 120, 15, 21);
-    Label9 = placedLabel(TabSheet1, "Halte und Dimmzeit werden von Schritt 1 übernommen",
-                         {16, 160, 256, 13});
-    Label9->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    Button3 = button(TabSheet1, "Button3", "Verlauf erzeugen", {16, 200, 105, 25});
-    Button4 = button(TabSheet1, "Button4", "abbrechen", {192, 200, 105, 25});
-    for (auto [label, name] : {std::pair{Label6, "Label6"}, std::pair{Label7, "Label7"},
-                               std::pair{Label8, "Label8"}, std::pair{Label9, "Label9"}}) {
+    titleLabel = placedLabel(randomSwitchingPage, "Zufälliges einschalten von X Kanälen",
+                             {8, 8, 296, 20}, &heading);
+    litCaption =
+        placedLabel(randomSwitchingPage, "Anzahl der jeweils gleichzeitig eingeschalteten Kanäle",
+                    {32, 40, 253, 13});
+    litField = field(randomSwitchingPage, "Edit1", {48, 64, 121, 21});
+    litCaption->setBuddy(litField);
+    litSpin = new SpinControl(litField, kMinSwitching, kMaxSwitching, 1, randomSwitchingPage);
+    litSpin->setObjectName(QStringLiteral("Ud_anz_k"));
+    litSpin->setGeometry(169, 64, 15, 21);
+    changesCaption = placedLabel(randomSwitchingPage, "Anzahl der wechselnden Kanäle pro Schritt",
+                                 {32, 96, 203, 13});
+    changesField = field(randomSwitchingPage, "Edit2", {48, 120, 121, 21});
+    changesCaption->setBuddy(changesField);
+    changesSpin =
+        new SpinControl(changesField, kMinSwitching, kMaxSwitching, 1, randomSwitchingPage);
+    changesSpin->setObjectName(QStringLiteral("ud_wechsel"));
+    changesSpin->setGeometry(169, 120, 15, 21);
+    timesNote =
+        placedLabel(randomSwitchingPage, "Halte und Dimmzeit werden von Schritt 1 übernommen",
+                    {16, 160, 256, 13});
+    timesNote->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    generateButton = button(randomSwitchingPage, "Button3", "Verlauf erzeugen", {16, 200, 105, 25});
+    cancelButton = button(randomSwitchingPage, "Button4", "abbrechen", {192, 200, 105, 25});
+    for (auto [label, name] :
+         {std::pair{titleLabel, "Label6"}, std::pair{litCaption, "Label7"},
+          std::pair{changesCaption, "Label8"}, std::pair{timesNote, "Label9"}}) {
         label->setObjectName(QLatin1String(name));
     }
     widenToContents();
 
-    Ud_anz_k->writePosition();
-    ud_wechsel->writePosition();
+    litSpin->writePosition();
+    changesSpin->writePosition();
     hide();
 }
 
-void TGeneratorPanel::widenToContents() {
+void GeneratorPanel::widenToContents() {
     int right = 0;
-    for (const QWidget* child : TabSheet1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (const QWidget* child :
+         randomSwitchingPage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         right = std::max(right, child->geometry().right() + 1);
     }
-    TabSheet1->setMinimumWidth(right + kPageMargin);
+    randomSwitchingPage->setMinimumWidth(right + kPageMargin);
     resize(std::max(width(), minimumSizeHint().width()), height());
 }

@@ -4,7 +4,7 @@
 
 #include "app_texts.h"
 #include "command_line.h"
-#include "form1.h"
+#include "main_window.h"
 #include "translations.h"
 
 int main(int argc, char* argv[]) {
@@ -18,8 +18,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("varolux")));
     const CommandLine commandLine(QApplication::arguments());
     if (const auto exitCode = commandLine.answer()) return *exitCode;
-    TForm1 form;
-    form.show();
-    commandLine.openFileIn(form);
+    MainWindow window;
+    window.show();
+    commandLine.openFileIn(window);
     return QApplication::exec();
 }

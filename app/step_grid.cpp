@@ -11,10 +11,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "cell_delegate.h"
 
-TStepGrid::TStepGrid(QWidget* parent) : QTableView(parent) {
+StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
     setFrameShape(QFrame::NoFrame);
     setItemDelegate(new CellDelegate(this, this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -48,26 +49,56 @@ TStepGrid::TStepGrid(QWidget* parent) : QTableView(parent) {
     left->setSectionsClickable(false);
     left->setHighlightSections(false);
 
-    connect(qApp, &QApplication::focusChanged, this, &TStepGrid::onFocusChanged);
+    connect(qApp, &QApplication::focusChanged, this, &StepGrid::onFocusChanged);
 }
 
-// Deleting the children (the editor) moves the focus when the grid is no longer a TStepGrid.
-TStepGrid::~TStepGrid() { disconnect(qApp, nullptr, this, nullptr); }
+// Deleting the children (the editor) moves the focus when the grid is no longer a StepGrid.
+StepGrid::~StepGrid() { disconnect(qApp, nullptr, this, nullptr); }
 
-void TStepGrid::selectCellQuietly(const QModelIndex& index) {
+void StepGrid::selectCellQuietly(const QModelIndex& index) {
     reshapeQuietly([this, &index] {
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     });
 }
 
-void TStepGrid::reshapeQuietly(const std::function<void()>& reshape) {
+void StepGrid::reshapeQuietly(const std::function<void()>& reshape) {
     const bool wasQuiet = std::exchange(quiet_, true);
     reshape();
     quiet_ = wasQuiet;
     if (!quiet_) reopenEditorLater();
 }
 
-int TStepGrid::topSelectedRow() const {
+void StepGrid::keepSelectionInPlace(const std::function<void()>& change) {
+    struct Cells {
+        int top, left, bottom, right;
+    };
+    std::vector<Cells> selected;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        selected.push_back({range.top(), range.left(), range.bottom(), range.right()});
+    const QModelIndex current = currentIndex();
+    const int currentRow = current.row();
+    const int currentColumn = current.column();
+    change();
+    QAbstractItemModel* cells = model();
+    const int lastRow = cells->rowCount() - 1;
+    const int lastColumn = cells->columnCount() - 1;
+    if (lastRow < 0 || lastColumn < 0) return;
+    QItemSelection selection;
+    for (const Cells& c : selected) {
+        if (c.top > lastRow || c.left > lastColumn) continue;
+        selection.select(cells->index(c.top, c.left),
+                         cells->index(std::min(c.bottom, lastRow), std::min(c.right, lastColumn)));
+    }
+    reshapeQuietly([&] {
+        if (currentRow >= 0)
+            selectionModel()->setCurrentIndex(
+                cells->index(std::min(currentRow, lastRow), std::min(currentColumn, lastColumn)),
+                QItemSelectionModel::NoUpdate);
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    });
+}
+
+int StepGrid::topSelectedRow() const {
     int top = currentIndex().row();
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         if (top < 0 || range.top() < top) top = range.top();
@@ -75,7 +106,7 @@ int TStepGrid::topSelectedRow() const {
     return top;
 }
 
-QWidget* TStepGrid::editorWidget() const {
+QWidget* StepGrid::editorWidget() const {
     if (state() != QAbstractItemView::EditingState) return nullptr;
     for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
         if (editor->isVisible()) return editor;
@@ -83,34 +114,34 @@ QWidget* TStepGrid::editorWidget() const {
     return nullptr;
 }
 
-void TStepGrid::openEditorOnCurrent() {
+void StepGrid::openEditorOnCurrent() {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || state() == QAbstractItemView::EditingState) return;
     if (!hasFocus()) return;
     edit(current, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
-void TStepGrid::reopenEditorLater() {
+void StepGrid::reopenEditorLater() {
     QTimer::singleShot(0, this, [this] {
         if (hasFocus()) openEditorOnCurrent();
     });
 }
 
-void TStepGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+void StepGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (quiet_) return;
     emit selectingCell();
     if (!movingOn_ && QGuiApplication::mouseButtons() == Qt::NoButton) openEditorOnCurrent();
 }
 
-void TStepGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+void StepGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     movingOn_ = hint == QAbstractItemDelegate::EditNextItem ||
                 hint == QAbstractItemDelegate::EditPreviousItem;
     QTableView::closeEditor(editor, hint);
     movingOn_ = false;
 }
 
-void TStepGrid::mousePressEvent(QMouseEvent* event) {
+void StepGrid::mousePressEvent(QMouseEvent* event) {
     // A right click opens the context menu and leaves the selection alone.
     if (event->button() == Qt::RightButton) {
         event->accept();
@@ -119,27 +150,27 @@ void TStepGrid::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
-void TStepGrid::mouseReleaseEvent(QMouseEvent* event) {
+void StepGrid::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
     openEditorOnCurrent();
 }
 
-void TStepGrid::focusInEvent(QFocusEvent* event) {
+void StepGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     // Deferred: the view may be handing the focus to an editor it is opening right now.
     reopenEditorLater();
 }
 
-bool TStepGrid::ownsWidget(const QWidget* widget) const {
+bool StepGrid::ownsWidget(const QWidget* widget) const {
     return widget && (widget == this || isAncestorOf(widget));
 }
 
-void TStepGrid::onFocusChanged(QWidget* old, QWidget* now) {
+void StepGrid::onFocusChanged(QWidget* old, QWidget* now) {
     // Focus going to another window (a message box, a menu, another program) is not leaving.
     if (ownsWidget(old) && now && !ownsWidget(now) && now->window() == window()) emit exited();
 }
 
-bool TStepGrid::moveFromEditor(QKeyEvent* event) {
+bool StepGrid::moveFromEditor(QKeyEvent* event) {
     auto* editor = qobject_cast<QLineEdit*>(editorWidget());
     if (!editor || event->modifiers() != Qt::NoModifier) return false;
     const bool all = editor->hasSelectedText() && editor->selectedText() == editor->text();
@@ -161,14 +192,14 @@ bool TStepGrid::moveFromEditor(QKeyEvent* event) {
     return true;
 }
 
-bool TStepGrid::eventFilter(QObject* watched, QEvent* event) {
+bool StepGrid::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->parent() == viewport()) {
         if (moveFromEditor(static_cast<QKeyEvent*>(event))) return true;
     }
     return QTableView::eventFilter(watched, event);
 }
 
-bool TStepGrid::event(QEvent* event) {
+bool StepGrid::event(QEvent* event) {
     // The headers pass their right clicks up to the grid, where the scroll area would drop them.
     if (event->type() == QEvent::ContextMenu) {
         contextMenuEvent(static_cast<QContextMenuEvent*>(event));
@@ -177,7 +208,7 @@ bool TStepGrid::event(QEvent* event) {
     return QTableView::event(event);
 }
 
-void TStepGrid::contextMenuEvent(QContextMenuEvent* event) {
+void StepGrid::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
     if (contextMenu_) contextMenu_->popup(event->globalPos());
 }

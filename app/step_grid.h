@@ -8,21 +8,24 @@ class QMenu;
 // The grid of steps. The editor is open on the current cell whenever the grid has the focus.
 // Before another cell becomes current by the user's hand it emits selectingCell(); when the
 // keyboard focus moves to another control of the window it emits exited().
-class TStepGrid : public QTableView {
+class StepGrid : public QTableView {
     Q_OBJECT
 public:
     static constexpr int kColumnWidth = 64;
     static constexpr int kRowHeight = 24;
     static constexpr int kLabelMargin = 10;
 
-    explicit TStepGrid(QWidget* parent);
-    ~TStepGrid() override;
+    explicit StepGrid(QWidget* parent);
+    ~StepGrid() override;
 
     // The current cell set by the program: no selectingCell().
     void selectCellQuietly(const QModelIndex& index);
     // Runs a change of the model's shape, during which the view may move the current cell by
     // itself: that is no cell selection, and no editor opens in the middle of it.
     void reshapeQuietly(const std::function<void()>& reshape);
+    // Runs a change of the model after which the current cell and the selected cells are at the
+    // rows and columns they were at, as far as the model still reaches.
+    void keepSelectionInPlace(const std::function<void()>& change);
     // The top row of the selected range, as a model row.
     [[nodiscard]] int topSelectedRow() const;
     void openEditorOnCurrent();

@@ -1,14 +1,21 @@
 #include "step_table_model.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "step_table.h"
+#include "step_document.h"
 
-StepTableModel::StepTableModel(TStepTable& table, QObject* parent)
+namespace {
+
+const QList<int> kTextRoles{Qt::DisplayRole, Qt::EditRole};
+
+}  // namespace
+
+StepTableModel::StepTableModel(StepDocument& document, QObject* parent)
     : QAbstractTableModel(parent),
-      table_(table),
-      rows_(std::max(0, table.RowCount() - 1)),
-      cols_(std::max(0, table.ColCount() - 1)) {}
+      document_(document),
+      rows_(std::max(0, document.table().rowCount() - 1)),
+      cols_(std::max(0, document.table().columnCount() - 1)) {}
 
 int StepTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -18,23 +25,27 @@ int StepTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : cols_;
 }
 
+int StepTableModel::tableRowOf(int modelRow) const {
+    return modelRow + 1 + (modelRow >= movedFrom_ ? rowShift_ : 0);
+}
+
 QString StepTableModel::cellText(int col, int row) const {
+    const StepTable& table = document_.table();
     std::int32_t value;
-    if (table_.numberAt(col, row, value)) return QString::number(value);
-    return QString::fromStdString(table_.Cells(col, row));
+    if (table.numberAt(col, row, value)) return QString::number(value);
+    return QString::fromStdString(table.cell(col, row));
 }
 
 QVariant StepTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    return cellText(tableColumn(index), tableRow(index));
+    return cellText(tableColumn(index), tableRowOf(index.row()));
 }
 
 bool StepTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
     const QString text = value.toString();
     if (cellText(tableColumn(index), tableRow(index)) == text) return true;
-    table_.setCells(tableColumn(index), tableRow(index), text.toStdString());
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    apply(document_.setCell(tableColumn(index), tableRow(index), text.toStdString()));
     return true;
 }
 
@@ -45,41 +56,88 @@ Qt::ItemFlags StepTableModel::flags(const QModelIndex& index) const {
 
 QVariant StepTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || section < 0) return {};
-    return orientation == Qt::Horizontal ? cellText(section + 1, 0) : cellText(0, section + 1);
+    return orientation == Qt::Horizontal ? cellText(section + 1, 0)
+                                         : cellText(0, tableRowOf(section));
 }
 
-void StepTableModel::syncRows() {
-    const int rows = std::max(0, table_.RowCount() - 1);
-    if (rows > rows_) {
-        beginInsertRows({}, rows_, rows - 1);
-        rows_ = rows;
-        endInsertRows();
-    } else if (rows < rows_) {
-        beginRemoveRows({}, rows, rows_ - 1);
-        rows_ = rows;
-        endRemoveRows();
+void StepTableModel::apply(const TableChange& change) {
+    applyShape(change);
+    announceCells(change);
+}
+
+void StepTableModel::applyShape(const TableChange& change) {
+    // Table row r is model row r - 1; table column c is model column c - 1.
+    switch (change.shape) {
+        case TableChange::Shape::Kept:
+            break;
+        case TableChange::Shape::RowsInserted:
+            insertRows(change.at - 1, change.count);
+            break;
+        case TableChange::Shape::RowsRemoved:
+            removeRows(change.at - 1, change.count);
+            break;
+        case TableChange::Shape::ColumnsInserted:
+            insertColumns(change.at - 1, change.count);
+            break;
+        case TableChange::Shape::ColumnsRemoved:
+            removeColumns(change.at - 1, change.count);
+            break;
+        case TableChange::Shape::Replaced:
+            reset();
+            break;
     }
 }
 
-void StepTableModel::syncColumns() {
-    const int cols = std::max(0, table_.ColCount() - 1);
-    if (cols > cols_) {
-        beginInsertColumns({}, cols_, cols - 1);
-        cols_ = cols;
-        endInsertColumns();
-    } else if (cols < cols_) {
-        beginRemoveColumns({}, cols, cols_ - 1);
-        cols_ = cols;
-        endRemoveColumns();
-    }
+void StepTableModel::insertRows(int first, int count) {
+    movedFrom_ = first;
+    rowShift_ = count;
+    beginInsertRows({}, first, first + count - 1);
+    rows_ += count;
+    rowShift_ = 0;
+    endInsertRows();
 }
 
-void StepTableModel::sync() {
-    syncRows();
-    syncColumns();
-    if (rows_ > 0 && cols_ > 0) {
-        emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole, Qt::EditRole});
-        emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
-        emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+void StepTableModel::removeRows(int first, int count) {
+    movedFrom_ = first;
+    rowShift_ = -count;
+    beginRemoveRows({}, first, first + count - 1);
+    rows_ -= count;
+    rowShift_ = 0;
+    endRemoveRows();
+}
+
+void StepTableModel::insertColumns(int first, int count) {
+    beginInsertColumns({}, first, first + count - 1);
+    cols_ += count;
+    endInsertColumns();
+}
+
+void StepTableModel::removeColumns(int first, int count) {
+    beginRemoveColumns({}, first, first + count - 1);
+    cols_ -= count;
+    endRemoveColumns();
+}
+
+void StepTableModel::reset() {
+    beginResetModel();
+    rows_ = std::max(0, document_.table().rowCount() - 1);
+    cols_ = std::max(0, document_.table().columnCount() - 1);
+    endResetModel();
+}
+
+void StepTableModel::announceCells(const TableChange& change) {
+    if (change.shape == TableChange::Shape::Replaced || rows_ == 0 || cols_ == 0) return;
+    const auto modelSpan = [](IndexSpan span, int size) {
+        return IndexSpan{std::max(span.first - 1, 0), std::min(span.last - 1, size - 1)};
+    };
+    if (change.cellsChanged()) {
+        const IndexSpan rows = modelSpan(change.rows, rows_);
+        const IndexSpan columns = modelSpan(change.columns, cols_);
+        if (!rows.empty() && !columns.empty())
+            emit dataChanged(index(rows.first, columns.first), index(rows.last, columns.last),
+                             kTextRoles);
     }
+    if (const IndexSpan labels = modelSpan(change.stepLabels, rows_); !labels.empty())
+        emit headerDataChanged(Qt::Vertical, labels.first, labels.last);
+    if (change.channelLabels) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
 }

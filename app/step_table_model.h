@@ -2,16 +2,18 @@
 
 #include <QAbstractTableModel>
 
-class TStepTable;
+class StepDocument;
+struct TableChange;
 
-// Shows a TStepTable to a QTableView. Row 0 and column 0 of the table are the view's headers, so
-// model cell (i, j) is table cell (j + 1, i + 1). The model keeps the dimensions it last reported;
-// sync() brings them to the table's with the proper insert and remove notifications and tells
-// the view that every cell and header may have changed.
+// Shows the document's step table to a QTableView. Row 0 and column 0 of the table are the view's
+// headers, so model cell (i, j) is table cell (j + 1, i + 1). Cells typed into the view go to the
+// document; every other change reaches the model as the change record of the document's operation,
+// which apply() turns into the matching notifications: rows or columns inserted or removed where
+// they were, dataChanged for the cells that changed, a reset when the whole table was replaced.
 class StepTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit StepTableModel(TStepTable& table, QObject* parent = nullptr);
+    explicit StepTableModel(StepDocument& document, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -20,18 +22,30 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    void sync();
+    // Tells the views what an operation of the document changed. The document has changed
+    // already.
+    void apply(const TableChange& change);
 
     // Table coordinates of a model index.
     [[nodiscard]] static int tableColumn(const QModelIndex& index) { return index.column() + 1; }
     [[nodiscard]] static int tableRow(const QModelIndex& index) { return index.row() + 1; }
 
 private:
-    void syncRows();
-    void syncColumns();
+    void applyShape(const TableChange& change);
+    void insertRows(int first, int count);
+    void removeRows(int first, int count);
+    void insertColumns(int first, int count);
+    void removeColumns(int first, int count);
+    void reset();
+    void announceCells(const TableChange& change);
+    [[nodiscard]] int tableRowOf(int modelRow) const;
     [[nodiscard]] QString cellText(int col, int row) const;
 
-    TStepTable& table_;
+    StepDocument& document_;
     int rows_ = 0;
     int cols_ = 0;
+    // While an insert or remove is announced, the table has the new rows already; the model
+    // still shows the old ones, so model rows from movedFrom_ on read rowShift_ rows further.
+    int movedFrom_ = 0;
+    int rowShift_ = 0;
 };

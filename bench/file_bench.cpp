@@ -9,77 +9,54 @@
 #include <vector>
 
 #include "animation_file.h"
+#include "file_test_support.h"
 #include "step_counts.h"
 #include "step_limits.h"
 #include "step_record.h"
 #include "step_table.h"
+#include "table_test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::size_t kFileBytes = std::size_t(kMaxSteps) * kRecordSize;
 
 // A folder for the run's files, on the same file system as the tests' temporary files.
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "varolux-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    [[nodiscard]] std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
 
 // 1000 steps of 504 channels, every value in its limits, as after a refresh.
-void fillFull(TStepTable& table) {
+void fillRefreshed(StepTable& table) {
     TableCounts counts(table);
-    counts.setSteps(kMaxSteps);
-    counts.setChannels(kMaxChannels);
-    for (int r = 1; r <= kMaxSteps; ++r) {
-        table.writeCell(kHoldCol, r, r * 61);
-        table.writeCell(kDimCol, r, kMaxTime - r);
-        for (int c = kFirstChannelCol; c < kMaxChannels + kExtraCols; ++c)
-            table.writeCell(c, r, (r * 7 + c) % 256);
-    }
-    table.doupdate();
+    fillFull(table, counts);
+    table.refresh();
 }
 
 void BM_Save(benchmark::State& state) {
-    BenchFolder folder;
-    TStepTable table;
-    fillFull(table);
+    TempFolder folder;
+    StepTable table;
+    fillRefreshed(table);
     const std::string path = folder.file("full.dmx");
-    for (auto _ : state) dosave(table, path);
+    for (auto _ : state) saveAnimation(table, path);
     state.SetBytesProcessed(std::int64_t(state.iterations() * kFileBytes));
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Load(benchmark::State& state) {
-    BenchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("full.dmx");
     {
-        TStepTable source;
-        fillFull(source);
-        dosave(source, path);
+        StepTable source;
+        fillRefreshed(source);
+        saveAnimation(source, path);
     }
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
-    for (auto _ : state) doload(table, counts, path);
+    for (auto _ : state) loadAnimation(table, counts, path);
     state.SetBytesProcessed(std::int64_t(state.iterations() * kFileBytes));
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor for the two: the same bytes in one system call, file already open.
 void BM_BaselineWrite(benchmark::State& state) {
-    BenchFolder folder;
+    TempFolder folder;
     const int fd =
         ::open(folder.file("raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     const std::vector<char> bytes(kFileBytes, 7);
@@ -94,7 +71,7 @@ BENCHMARK(BM_BaselineWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the save's fsync costs on this disk, for reading BM_Save against BM_BaselineWrite.
 void BM_BaselineWriteSync(benchmark::State& state) {
-    BenchFolder folder;
+    TempFolder folder;
     const int fd =
         ::open(folder.file("raw").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     const std::vector<char> bytes(kFileBytes, 7);
@@ -109,7 +86,7 @@ void BM_BaselineWriteSync(benchmark::State& state) {
 BENCHMARK(BM_BaselineWriteSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BaselineRead(benchmark::State& state) {
-    BenchFolder folder;
+    TempFolder folder;
     const std::string path = folder.file("raw");
     const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     const std::vector<char> bytes(kFileBytes, 7);

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "animation_file.h"
+#include "count_field.h"
 #include "dialogs.h"
-#include "form1.h"
 #include "generator_panel.h"
+#include "main_window.h"
 #include "step_grid.h"
 #include "step_limits.h"
 
@@ -45,16 +46,16 @@ private:
 };
 
 void writeFullAnimation(const std::string& path) {
-    TStepTable table;
+    StepTable table;
     table.setRowCount(kMaxSteps + 1);
-    table.setColCount(kMaxChannels + kExtraCols);
+    table.setColumnCount(kMaxChannels + kExtraCols);
     for (int r = 1; r <= kMaxSteps; ++r)
-        for (int c = 1; c < table.ColCount(); ++c) table.writeCell(c, r, (r + c) % 255 + 1);
-    dosave(table, path);
+        for (int c = 1; c < table.columnCount(); ++c) table.writeCell(c, r, (r + c) % 255 + 1);
+    saveAnimation(table, path);
 }
 
-void settle(TForm1& form) {
-    form.StringGrid1->viewport()->repaint();
+void settle(MainWindow& form) {
+    form.grid->viewport()->repaint();
     QApplication::processEvents();
 }
 
@@ -71,7 +72,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString file = dir.filePath("full.dmx");
     ScriptedDialogs dialogs(file);
-    TForm1 form(&dialogs);
+    MainWindow form(&dialogs);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
     settle(form);
@@ -79,13 +80,13 @@ int main(int argc, char* argv[]) {
     report("empty window", empty, empty);
 
     writeFullAnimation(QFile::encodeName(file).toStdString());
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(form.loadButton, Qt::LeftButton);
     settle(form);
     report("after loading 1000 x 504", statusKb("VmRSS"), empty);
 
-    form.zuflligeinschalten1->trigger();
-    form.PageControl1->Edit1->setText(QStringLiteral("100"));
-    QTest::mouseClick(form.PageControl1->Button3, Qt::LeftButton);
+    form.randomSwitchingAction->trigger();
+    form.generatorPanel->litField->setText(QStringLiteral("100"));
+    QTest::mouseClick(form.generatorPanel->generateButton, Qt::LeftButton);
     settle(form);
     report("after generating over 504 channels", statusKb("VmRSS"), empty);
     return 0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-void fullTable(TStepTable& table) {
+void fullTable(StepTable& table) {
     TableCounts counts(table);
     counts.setSteps(kMaxSteps);
     counts.setChannels(kMaxChannels);
@@ -42,31 +42,31 @@ double integerPassMicroseconds() {
 }
 
 // Beside the figure, the baseline measured right after it in the same conditions, and the ratio.
-void BM_DoupdateCanonical(benchmark::State& state) {
-    TStepTable table;
+void BM_RefreshCanonical(benchmark::State& state) {
+    StepTable table;
     fullTable(table);
-    for (auto _ : state) table.doupdate();
-    const double refresh = microsecondsPerRound([&table] { table.doupdate(); });
+    for (auto _ : state) table.refresh();
+    const double refresh = microsecondsPerRound([&table] { table.refresh(); });
     const double baseline = integerPassMicroseconds();
     state.counters["store_MB"] = double(table.memoryBytes()) / 1e6;
     state.counters["baseline_us"] = baseline;
     state.counters["ratio"] = refresh / baseline;
 }
-BENCHMARK(BM_DoupdateCanonical)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshCanonical)->Unit(benchmark::kMicrosecond);
 
 // Every value cell holds text that the refresh must read and rewrite.
-void BM_DoupdateTexts(benchmark::State& state) {
+void BM_RefreshTexts(benchmark::State& state) {
     const char* texts[] = {"300", " 7", "abc"};
-    TStepTable table;
+    StepTable table;
     fullTable(table);
     for (auto _ : state) {
         state.PauseTiming();
         for (int r = 1; r <= kMaxSteps; ++r)
-            for (int c = 1; c < table.ColCount(); ++c) table.setCells(c, r, texts[(r + c) % 3]);
+            for (int c = 1; c < table.columnCount(); ++c) table.setCell(c, r, texts[(r + c) % 3]);
         state.ResumeTiming();
-        table.doupdate();
+        table.refresh();
     }
 }
-BENCHMARK(BM_DoupdateTexts)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RefreshTexts)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

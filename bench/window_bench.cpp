@@ -4,10 +4,11 @@
 #include <QLocale>
 #include <QTest>
 
-#include "form1.h"
+#include "count_field.h"
+#include "main_window.h"
+#include "spin_control.h"
 #include "step_grid.h"
 #include "step_table_model.h"
-#include "up_down.h"
 
 // How long the window takes, at 1000 steps x 504 channels, from a user's action to the end of
 // the repaint that shows its result.
@@ -15,22 +16,28 @@ class WindowBench : public QObject {
     Q_OBJECT
 
 private:
-    static void fill(TForm1& form) {
-        form.counts().setSteps(1000);
-        form.counts().setChannels(504);
+    static void fill(MainWindow& form) {
+        form.stepCountField->enter(1000);
+        form.channelCountField->enter(504);
     }
-    static void shownAndActive(TForm1& form) {
+    static void shownAndActive(MainWindow& form) {
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
     }
 
+    static void repaintGrid(StepGrid& grid) {
+        grid.viewport()->repaint();
+        grid.horizontalHeader()->viewport()->repaint();
+        grid.verticalHeader()->viewport()->repaint();
+    }
+
 private slots:
     void cellMoveAtFullSize() {
-        TForm1 form;
+        MainWindow form;
         fill(form);
         shownAndActive(form);
-        TStepGrid* grid = form.StringGrid1;
+        StepGrid* grid = form.grid;
         grid->setFocus();
         grid->setCurrentIndex(form.model().index(10, 10));
         QApplication::processEvents();
@@ -43,23 +50,48 @@ private slots:
             grid->horizontalHeader()->viewport()->repaint();
             grid->verticalHeader()->viewport()->repaint();
         }
-        QCOMPARE(form.table().RowCount(), 1001);
+        QCOMPARE(form.table().rowCount(), 1001);
+    }
+
+    // Insert at step 1 grows 999 steps to 1000; a delete (not timed) takes the table back.
+    void insertAtStep1AtFullSize() {
+        MainWindow form;
+        form.stepCountField->enter(999);
+        form.channelCountField->enter(504);
+        shownAndActive(form);
+        StepGrid* grid = form.grid;
+        grid->setFocus();
+        grid->setCurrentIndex(form.model().index(0, 0));
+        QApplication::processEvents();
+        constexpr int kRounds = 20;
+        qint64 nanoseconds = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            form.insertStepAction->trigger();
+            repaintGrid(*grid);
+            nanoseconds += timer.nsecsElapsed();
+            form.deleteStepAction->trigger();
+            repaintGrid(*grid);
+        }
+        QTest::setBenchmarkResult(double(nanoseconds) / kRounds / 1e6, QTest::WalltimeMilliseconds);
+        QCOMPARE(form.model().rowCount(), 999);
     }
 
     void channelCountFrom2To504() {
-        TForm1 form;
-        form.counts().setSteps(1000);
+        MainWindow form;
+        form.stepCountField->enter(1000);
         shownAndActive(form);
         constexpr int kRounds = 20;
         qint64 nanoseconds = 0;
         for (int i = 0; i < kRounds; ++i) {
-            form.counts().setChannels(2);
-            form.StringGrid1->viewport()->repaint();
+            form.channelCountField->enter(2);
+            form.grid->viewport()->repaint();
             QElapsedTimer timer;
             timer.start();
-            form.counts().setChannels(504);
-            form.StringGrid1->viewport()->repaint();
-            form.StringGrid1->horizontalHeader()->viewport()->repaint();
+            form.channelCountField->enter(504);
+            form.grid->viewport()->repaint();
+            form.grid->horizontalHeader()->viewport()->repaint();
             nanoseconds += timer.nsecsElapsed();
         }
         QTest::setBenchmarkResult(double(nanoseconds) / kRounds / 1e6, QTest::WalltimeMilliseconds);

@@ -130,7 +130,7 @@ Bytes readWhole(const std::string& path, FileIo& io) {
     return data;
 }
 
-int lastNonZeroChannel(const TStepRecord& record) {
+int lastNonZeroChannel(const StepRecord& record) {
     const auto& ch = record.Channels;
     const auto it = std::find_if(ch.rbegin(), ch.rend(), [](std::uint8_t b) { return b != 0; });
     return int(ch.rend() - it);  // 1-based channel number, 0 when all are 0
@@ -138,13 +138,13 @@ int lastNonZeroChannel(const TStepRecord& record) {
 
 // Fills rows 1 .. count and returns the highest channel holding a value other than 0, or 1.
 // Last row first: the store grows once, before any cell changes.
-int fillRows(TStepTable& table, std::span<const std::uint8_t> data) {
+int fillRows(StepTable& table, std::span<const std::uint8_t> data) {
     const int count = int(data.size() / kRecordSize);
     int highest = kMinChannels;
     std::array<std::int32_t, 2 + kRecordChannels> values{};
     for (int row = count; row >= 1; --row) {
         const auto bytes = data.subspan(std::size_t(row - 1) * kRecordSize).first<kRecordSize>();
-        const TStepRecord record = TStepRecord::decode(bytes);
+        const StepRecord record = StepRecord::decode(bytes);
         values[0] = record.HoldTime;
         values[1] = record.DimTime;
         std::copy(record.Channels.begin(), record.Channels.end(), values.begin() + 2);
@@ -154,12 +154,12 @@ int fillRows(TStepTable& table, std::span<const std::uint8_t> data) {
     return highest;
 }
 
-Bytes buildRecords(const TStepTable& table) {
-    const int steps = std::max(table.RowCount() - 1, 0);
+Bytes buildRecords(const StepTable& table) {
+    const int steps = std::max(table.rowCount() - 1, 0);
     const int channels =
-        std::clamp(table.ColCount() - kExtraCols, 0, static_cast<int>(kRecordChannels));
+        std::clamp(table.columnCount() - kExtraCols, 0, static_cast<int>(kRecordChannels));
     Bytes out(std::size_t(steps) * kRecordSize);
-    TStepRecord record;  // channels past the channel count stay 0 in every record
+    StepRecord record;  // channels past the channel count stay 0 in every record
     std::array<std::int32_t, 2 + kRecordChannels> values{};
     for (int row = 1; row <= steps; ++row) {
         record.Marks = row == 1 ? kFirstMark : row == steps ? kLastMark : std::uint8_t{0};
@@ -312,7 +312,7 @@ void writeInPlace(const std::string& path, std::span<const std::uint8_t> data, F
 
 }  // namespace
 
-void dosave(const TStepTable& table, const std::string& path, FileIo& io) {
+void saveAnimation(const StepTable& table, const std::string& path, FileIo& io) {
     checkName(path);
     const Target target = resolveTarget(path);
     if (target.exists && S_ISDIR(target.st.st_mode)) throw FileError(FileError::kAccessDenied);
@@ -324,10 +324,10 @@ void dosave(const TStepTable& table, const std::string& path, FileIo& io) {
     }
 }
 
-void doload(TStepTable& table, StepCounts& counts, const std::string& path, FileIo& io) {
+void loadAnimation(StepTable& table, StepCounts& counts, const std::string& path, FileIo& io) {
     const Bytes data = readWhole(path, io);
     const int count = int(data.size() / kRecordSize);
-    table.setColCount(kMaxChannels + kExtraCols);
+    table.setColumnCount(kMaxChannels + kExtraCols);
     table.setRowCount(std::max(count, 1) + 1);
     const int highest = fillRows(table, data);
     counts.setSteps(count);
@@ -335,12 +335,12 @@ void doload(TStepTable& table, StepCounts& counts, const std::string& path, File
     applyCounts(table, counts);
 }
 
-void dosave(const TStepTable& table, const std::string& path) {
+void saveAnimation(const StepTable& table, const std::string& path) {
     FileIo io;
-    dosave(table, path, io);
+    saveAnimation(table, path, io);
 }
 
-void doload(TStepTable& table, StepCounts& counts, const std::string& path) {
+void loadAnimation(StepTable& table, StepCounts& counts, const std::string& path) {
     FileIo io;
-    doload(table, counts, path, io);
+    loadAnimation(table, counts, path, io);
 }

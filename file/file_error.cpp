@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "file_error_texts.h"
+
 namespace {
 
 // The code of a system error number, or 0 when it has none.
@@ -31,7 +33,7 @@ int mappedCode(int err) noexcept {
 }
 
 std::string ioErrorText(int n) {
-    std::string text = "E/A-Fehler ";
+    std::string text = file_error_texts::kIoErrorPrefix;
     text += std::to_string(n);
     return text;
 }
@@ -53,17 +55,17 @@ FileError FileError::fromErrno(int err) {
 std::string FileError::textFor(int code) {
     switch (code) {
         case kFileNotFound:
-            return "Datei nicht gefunden";
+            return file_error_texts::kFileNotFound;
         case kPathNotFound:
-            return "Ungültiger Dateiname";
+            return file_error_texts::kPathNotFound;
         case kTooManyOpenFiles:
-            return "Zu viele geöffnete Dateien";
+            return file_error_texts::kTooManyOpenFiles;
         case kAccessDenied:
-            return "Dateizugriff verweigert";
+            return file_error_texts::kAccessDenied;
         case kReadPastEnd:
-            return "Versuch hinter dem Dateiende zu lesen";
+            return file_error_texts::kReadPastEnd;
         case kDiskFull:
-            return "Zu wenig Speicherplatz";
+            return file_error_texts::kDiskFull;
         default:
             return ioErrorText(code);
     }

@@ -6,12 +6,12 @@
 #include <string>
 
 class StepCounts;
-class TStepTable;
+class StepTable;
 
 // The system calls of the file layer whose failures cannot be brought about on demand: a full
 // disk, a read-only folder, a failing device. Each behaves like the call of the same name and
-// reports a failure by returning -1 with errno set. The public dosave and doload use the real
-// calls; tests pass an object that fails one of them. Not for the window.
+// reports a failure by returning -1 with errno set. The public saveAnimation and loadAnimation use
+// the real calls; tests pass an object that fails one of them. Not for the window.
 class FileIo {
 public:
     virtual ~FileIo() = default;
@@ -22,5 +22,5 @@ public:
     virtual int rename(const char* from, const char* to);
 };
 
-void dosave(const TStepTable& table, const std::string& path, FileIo& io);
-void doload(TStepTable& table, StepCounts& counts, const std::string& path, FileIo& io);
+void saveAnimation(const StepTable& table, const std::string& path, FileIo& io);
+void loadAnimation(StepTable& table, StepCounts& counts, const std::string& path, FileIo& io);

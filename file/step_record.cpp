@@ -22,7 +22,7 @@ std::uint16_t getU16(const std::uint8_t* in) noexcept {
 
 static_assert(kChannelsOffset + kRecordChannels == kRecordSize);
 
-void TStepRecord::encode(std::span<std::uint8_t, kRecordSize> out) const noexcept {
+void StepRecord::encode(std::span<std::uint8_t, kRecordSize> out) const noexcept {
     putU16(out.data() + kHoldOffset, HoldTime);
     putU16(out.data() + kDimOffset, DimTime);
     std::fill(out.begin() + kMarksOffset, out.begin() + kChannelsOffset, std::uint8_t{0});
@@ -30,8 +30,8 @@ void TStepRecord::encode(std::span<std::uint8_t, kRecordSize> out) const noexcep
     std::copy(Channels.begin(), Channels.end(), out.begin() + kChannelsOffset);
 }
 
-TStepRecord TStepRecord::decode(std::span<const std::uint8_t, kRecordSize> in) noexcept {
-    TStepRecord record;
+StepRecord StepRecord::decode(std::span<const std::uint8_t, kRecordSize> in) noexcept {
+    StepRecord record;
     record.HoldTime = getU16(in.data() + kHoldOffset);
     record.DimTime = getU16(in.data() + kDimOffset);
     record.Marks = in[kMarksOffset];

@@ -7,27 +7,28 @@
 
 namespace {
 
-void moveRight(TStepTable& table, int step, int last) {
-    for (int c = last; c > kFirstChannelCol; --c) table.setCells(c, step, table.Cells(c - 1, step));
+void moveRight(StepTable& table, int step, int last) {
+    for (int c = last; c > kFirstChannelCol; --c) table.setCell(c, step, table.cell(c - 1, step));
 }
 
-void moveLeft(TStepTable& table, int step, int last) {
-    for (int c = kFirstChannelCol; c < last; ++c) table.setCells(c, step, table.Cells(c + 1, step));
+void moveLeft(StepTable& table, int step, int last) {
+    for (int c = kFirstChannelCol; c < last; ++c) table.setCell(c, step, table.cell(c + 1, step));
 }
 
 }  // namespace
 
-void rotate(TStepTable& table, int step, bool right, bool wrap) {
-    const int last = table.ColCount() - 1;
+void shiftChannels(StepTable& table, int step, ShiftDirection direction, ShiftKind kind) {
+    const int last = table.columnCount() - 1;
     // Without a channel column the saved text would come from a time column.
     if (last < kFirstChannelCol) return;
-    const bool savesLast = right == wrap;
-    const std::string saved = table.Cells(savesLast ? last : kFirstChannelCol, step);
+    const bool right = direction == ShiftDirection::Right;
+    const bool savesLast = right == (kind == ShiftKind::Rotate);
+    const std::string saved = table.cell(savesLast ? last : kFirstChannelCol, step);
     if (right) {
         moveRight(table, step, last);
-        table.setCells(kFirstChannelCol, step, saved);
+        table.setCell(kFirstChannelCol, step, saved);
     } else {
         moveLeft(table, step, last);
-        table.setCells(last, step, saved);
+        table.setCell(last, step, saved);
     }
 }

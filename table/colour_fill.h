@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class TStepTable;
+class StepTable;
 
 inline constexpr int kMinFillChannels = 3;
 
@@ -14,7 +14,7 @@ struct Rgb {
 };
 
 // The colour a step shows now: the low 8 bits of the read values of its channels 1 to 3.
-[[nodiscard]] Rgb startColour(const TStepTable& table, int step);
+[[nodiscard]] Rgb startColour(const StepTable& table, int step);
 
 // Writes red, green, blue, red, ... into channels 1 to `channels` of the step. No refresh follows.
-void fillColour(TStepTable& table, int step, int channels, Rgb colour);
+void fillColour(StepTable& table, int step, int channels, Rgb colour);

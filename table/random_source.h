@@ -4,9 +4,9 @@
 
 // A 32-bit linear congruential generator: state := state * 134775813 + 1 (mod 2^32), and a draw
 // below m is the high half of the 64-bit product state * m.
-class TRandomSource {
+class RandomSource {
 public:
-    explicit TRandomSource(std::uint32_t seed) noexcept : state_(seed) {}
+    explicit RandomSource(std::uint32_t seed) noexcept : state_(seed) {}
     // A uniform whole number from 0 to m - 1 (0 when m is 0).
     [[nodiscard]] std::uint32_t rnd(std::uint32_t m) noexcept;
     [[nodiscard]] std::uint32_t state() const noexcept { return state_; }

@@ -1,10 +1,11 @@
 #pragma once
 
-class TStepTable;
+#include "table_change.h"
 
-// The step count and the channel count: the one source of the table's dimensions. Setting a count
-// clamps it to its range; only a change resizes the table (steps + 1 rows, channels + 3 columns)
-// and refreshes it. The window implements this with its two count fields.
+class StepTable;
+
+// The step count and the channel count as the operations that set them see them (insert, delete,
+// load, generation). Setting a count clamps it to its range.
 class StepCounts {
 public:
     virtual ~StepCounts() = default;
@@ -15,19 +16,27 @@ public:
 };
 
 // Gives the table the dimensions of the two counts and refreshes it, whether or not they changed.
-void applyCounts(TStepTable& table, const StepCounts& counts);
+void applyCounts(StepTable& table, const StepCounts& counts);
 
-// The counts as plain numbers, for code that runs without the window.
+// The two counts of one table, and the rule that ties them to it: a count that changes gives the
+// table its dimension (steps + 1 rows, channels + 3 columns), and the table is refreshed. A count
+// set to the value it has changes nothing.
 class TableCounts final : public StepCounts {
 public:
-    explicit TableCounts(TStepTable& table);
+    explicit TableCounts(StepTable& table);
     [[nodiscard]] int steps() const override { return steps_; }
     void setSteps(int steps) override;
     [[nodiscard]] int channels() const override { return channels_; }
     void setChannels(int channels) override;
 
+    // Refreshes the table as a change of a count does.
+    void refreshTable();
+    // The cells and labels that the refreshes since the last call changed.
+    TableChange takeRefreshed();
+
 private:
-    TStepTable& table_;
+    StepTable& table_;
     int steps_;
     int channels_;
+    TableChange refreshed_;
 };

@@ -5,26 +5,25 @@
 
 namespace {
 
-[[nodiscard]] bool isCopyRow(const TStepTable& table, int row) {
-    return row > 0 && row <= table.RowCount();
+[[nodiscard]] bool isCopyRow(const StepTable& table, int row) {
+    return row > 0 && row <= table.rowCount();
 }
 
 }  // namespace
 
-int docopy(TStepTable& table, int src, int dst) {
-    if (isCopyRow(table, src) && isCopyRow(table, dst)) table.copyRow(src, dst);
-    table.doupdate();
-    return dst;
+void copyStep(StepTable& table, int from, int to) {
+    if (isCopyRow(table, from) && isCopyRow(table, to)) table.copyRow(from, to);
+    table.refresh();
 }
 
-void doinsert(TStepTable& table, StepCounts& counts, int step) {
+void insertStep(StepTable& table, StepCounts& counts, int step) {
     counts.setSteps(counts.steps() + 1);
-    const int rows = table.RowCount() - step;
+    const int rows = table.rowCount() - step;
     if (rows > 0) table.moveRows(step, rows, step + 1);
 }
 
-void dodelete(TStepTable& table, StepCounts& counts, int step) {
-    const int rows = table.RowCount() - step;
+void deleteStep(StepTable& table, StepCounts& counts, int step) {
+    const int rows = table.rowCount() - step;
     if (rows > 0) table.moveRows(step + 1, rows, step);
     if (counts.steps() > 1) counts.setSteps(counts.steps() - 1);
 }

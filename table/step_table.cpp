@@ -14,7 +14,7 @@ constexpr std::string_view kHoldHeader = "Haltezeit";
 constexpr std::string_view kDimHeader = "Dimmzeit";
 
 void checkIndex(int col, int row) {
-    if (col < 0 || row < 0) throw std::out_of_range("TStepTable: negative cell index");
+    if (col < 0 || row < 0) throw std::out_of_range("StepTable: negative cell index");
 }
 
 std::string labelText(std::string_view prefix, std::int32_t n) {
@@ -25,28 +25,28 @@ std::string labelText(std::string_view prefix, std::int32_t n) {
 
 }  // namespace
 
-TStepTable::TStepTable() : colCount_(kInitialChannels + kExtraCols), rowCount_(kInitialSteps + 1) {}
+StepTable::StepTable() : colCount_(kInitialChannels + kExtraCols), rowCount_(kInitialSteps + 1) {}
 
-TStepTable::~TStepTable() = default;
+StepTable::~StepTable() = default;
 
-const TStepTable::Cell* TStepTable::denseCell(int col, int row) const noexcept {
+const StepTable::Cell* StepTable::denseCell(int col, int row) const noexcept {
     if (row >= denseRows_) return nullptr;
     return dense_.data() + std::size_t(row) * kDenseCols + std::size_t(col);
 }
 
-TStepTable::Cell& TStepTable::denseCellForWrite(int col, int row) {
+StepTable::Cell& StepTable::denseCellForWrite(int col, int row) {
     ensureRows(row + 1);
     return denseRow(row)[col];
 }
 
-void TStepTable::ensureRows(int rows) {
+void StepTable::ensureRows(int rows) {
     rows = std::min(rows, kDenseRows);
     if (rows <= denseRows_) return;
     dense_.resize(std::size_t(rows) * kDenseCols);
     denseRows_ = rows;
 }
 
-TStepTable::Cell TStepTable::classify(std::string_view text) {
+StepTable::Cell StepTable::classify(std::string_view text) {
     if (text.empty()) return {};
     if (const auto v = canonicalValue(text)) return {Kind::Number, *v};
     if (text == kHoldHeader) return {Kind::HoldHeader, 0};
@@ -59,22 +59,10 @@ TStepTable::Cell TStepTable::classify(std::string_view text) {
         if (const auto v = canonicalValue(text.substr(kChannelLabel.size())))
             return {Kind::ChannelLabel, *v};
     }
-    std::int32_t slot;
-    if (!freeSlots_.empty()) {
-        slot = freeSlots_.back();
-        freeSlots_.pop_back();
-        texts_[std::size_t(slot)].assign(text);
-        refs_[std::size_t(slot)] = 0;
-    } else {
-        slot = static_cast<std::int32_t>(texts_.size());
-        texts_.emplace_back(text);
-        refs_.push_back(0);
-    }
-    ++liveTexts_;
-    return {Kind::Text, slot};
+    return {Kind::Text, texts_.add(text)};
 }
 
-std::string TStepTable::textOf(const Cell& cell) const {
+std::string StepTable::textOf(const Cell& cell) const {
     switch (cell.kind) {
         case Kind::Empty:
             return {};
@@ -89,32 +77,26 @@ std::string TStepTable::textOf(const Cell& cell) const {
         case Kind::DimHeader:
             return std::string(kDimHeader);
         case Kind::Text:
-            return texts_[std::size_t(cell.num)];
+            return texts_.text(cell.num);
     }
     return {};
 }
 
-void TStepTable::retain(const Cell& cell) noexcept {
-    if (cell.kind == Kind::Text) ++refs_[std::size_t(cell.num)];
+void StepTable::retain(const Cell& cell) noexcept {
+    if (cell.kind == Kind::Text) texts_.retain(cell.num);
 }
 
-void TStepTable::release(const Cell& cell) noexcept {
-    if (cell.kind != Kind::Text) return;
-    const auto slot = std::size_t(cell.num);
-    if (--refs_[slot] == 0) {
-        std::string().swap(texts_[slot]);
-        freeSlots_.push_back(cell.num);
-        --liveTexts_;
-    }
+void StepTable::release(const Cell& cell) noexcept {
+    if (cell.kind == Kind::Text) texts_.release(cell.num);
 }
 
-void TStepTable::assign(Cell& target, Cell value) {
+void StepTable::assign(Cell& target, Cell value) {
     retain(value);
     release(target);
     target = value;
 }
 
-std::string TStepTable::Cells(int col, int row) const {
+std::string StepTable::cell(int col, int row) const {
     checkIndex(col, row);
     if (isDense(col, row)) {
         const Cell* cell = denseCell(col, row);
@@ -124,7 +106,7 @@ std::string TStepTable::Cells(int col, int row) const {
     return it == overflow_.end() ? std::string() : it->second;
 }
 
-void TStepTable::setCells(int col, int row, std::string_view text) {
+void StepTable::setCell(int col, int row, std::string_view text) {
     checkIndex(col, row);
     if (isDense(col, row)) {
         if (text.empty() && !denseCell(col, row)) return;
@@ -139,20 +121,20 @@ void TStepTable::setCells(int col, int row, std::string_view text) {
     }
 }
 
-std::int32_t TStepTable::readCell(int col, int row) const {
+std::int32_t StepTable::readCell(int col, int row) const {
     checkIndex(col, row);
     if (isDense(col, row)) {
         const Cell* cell = denseCell(col, row);
         if (!cell) return 0;
         if (cell->kind == Kind::Number) return cell->num;
-        if (cell->kind == Kind::Text) return readValue(texts_[std::size_t(cell->num)]);
+        if (cell->kind == Kind::Text) return readValue(texts_.text(cell->num));
         return 0;
     }
     const auto it = overflow_.find({row, col});
     return it == overflow_.end() ? 0 : readValue(it->second);
 }
 
-void TStepTable::writeCell(int col, int row, std::int32_t value) {
+void StepTable::writeCell(int col, int row, std::int32_t value) {
     checkIndex(col, row);
     if (isDense(col, row)) {
         assign(denseCellForWrite(col, row), Cell{Kind::Number, value});
@@ -161,7 +143,7 @@ void TStepTable::writeCell(int col, int row, std::int32_t value) {
     }
 }
 
-void TStepTable::readCells(int firstCol, int row, std::span<std::int32_t> values) const {
+void StepTable::readCells(int firstCol, int row, std::span<std::int32_t> values) const {
     checkIndex(firstCol, row);
     const int end = firstCol + static_cast<int>(values.size());
     if (end > kDenseCols || row >= denseRows_ || row >= kDenseRows) {
@@ -173,12 +155,12 @@ void TStepTable::readCells(int firstCol, int row, std::span<std::int32_t> values
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Cell& cell = cells[i];
         values[i] = cell.kind == Kind::Number ? cell.num
-                    : cell.kind == Kind::Text ? readValue(texts_[std::size_t(cell.num)])
+                    : cell.kind == Kind::Text ? readValue(texts_.text(cell.num))
                                               : 0;
     }
 }
 
-void TStepTable::writeCells(int firstCol, int row, std::span<const std::int32_t> values) {
+void StepTable::writeCells(int firstCol, int row, std::span<const std::int32_t> values) {
     checkIndex(firstCol, row);
     const int end = firstCol + static_cast<int>(values.size());
     if (end > kDenseCols || row >= kDenseRows) {
@@ -188,12 +170,12 @@ void TStepTable::writeCells(int firstCol, int row, std::span<const std::int32_t>
     }
     Cell* cells = &denseCellForWrite(firstCol, row);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (liveTexts_ > 0) release(cells[i]);
+        if (texts_.liveCount() > 0) release(cells[i]);
         cells[i] = Cell{Kind::Number, values[i]};
     }
 }
 
-bool TStepTable::numberAt(int col, int row, std::int32_t& value) const {
+bool StepTable::numberAt(int col, int row, std::int32_t& value) const {
     checkIndex(col, row);
     if (isDense(col, row)) {
         const Cell* cell = denseCell(col, row);
@@ -208,19 +190,19 @@ bool TStepTable::numberAt(int col, int row, std::int32_t& value) const {
     return v.has_value();
 }
 
-void TStepTable::setColCount(int count) {
-    if (count < 0) throw std::out_of_range("TStepTable: negative column count");
+void StepTable::setColumnCount(int count) {
+    if (count < 0) throw std::out_of_range("StepTable: negative column count");
     colCount_ = count;
 }
 
-void TStepTable::setRowCount(int count) {
-    if (count < 0) throw std::out_of_range("TStepTable: negative row count");
+void StepTable::setRowCount(int count) {
+    if (count < 0) throw std::out_of_range("StepTable: negative row count");
     rowCount_ = count;
 }
 
-void TStepTable::copyRow(int src, int dst) { moveRows(src, 1, dst); }
+void StepTable::copyRow(int src, int dst) { moveRows(src, 1, dst); }
 
-void TStepTable::moveRows(int first, int count, int dst) {
+void StepTable::moveRows(int first, int count, int dst) {
     checkIndex(0, first);
     checkIndex(0, dst);
     if (count <= 0 || first == dst || colCount_ == 0) return;
@@ -231,7 +213,7 @@ void TStepTable::moveRows(int first, int count, int dst) {
         return;
     }
     ensureRows(lastRow);
-    if (liveTexts_ > 0) {
+    if (texts_.liveCount() > 0) {
         for (int i = 0; i < count; ++i)
             for (int c = 0; c < cols; ++c) retain(denseRow(first + i)[c]);
         for (int i = 0; i < count; ++i)
@@ -246,9 +228,9 @@ void TStepTable::moveRows(int first, int count, int dst) {
     }
 }
 
-void TStepTable::moveRowsGeneric(int first, int count, int dst) {
+void StepTable::moveRowsGeneric(int first, int count, int dst) {
     const auto copyOne = [this](int from, int to) {
-        for (int c = 0; c < colCount_; ++c) setCells(c, to, Cells(c, from));
+        for (int c = 0; c < colCount_; ++c) setCell(c, to, cell(c, from));
     };
     if (dst > first) {
         for (int i = count - 1; i >= 0; --i) copyOne(first + i, dst + i);
@@ -257,78 +239,107 @@ void TStepTable::moveRowsGeneric(int first, int count, int dst) {
     }
 }
 
-void TStepTable::normalise(Cell& cell, std::int32_t limit) {
+void StepTable::normalise(Cell& cell, std::int32_t limit) {
     std::int32_t v = 0;
-    if (cell.kind == Kind::Text) v = readValue(texts_[std::size_t(cell.num)]);
+    if (cell.kind == Kind::Text) v = readValue(texts_.text(cell.num));
     assign(cell, Cell{Kind::Number, std::min(v, limit)});
 }
 
-void TStepTable::clampRow(Cell* row, int cols) {
+bool StepTable::clampRow(Cell* row, int cols) {
+    bool changed = false;
     const int timeEnd = std::min(cols, kFirstChannelCol);
     for (int c = kHoldCol; c < timeEnd; ++c) {
         Cell& cell = row[c];
         if (cell.kind == Kind::Number) {
+            changed = changed || cell.num > kMaxTime;
             cell.num = std::min(cell.num, kMaxTime);
         } else {
             normalise(cell, kMaxTime);
+            changed = true;
         }
     }
-    // One pass clamps the numbers and notes whether anything else is there; written as a select so
+    // One pass clamps the numbers and notes whether anything else is there; written as selects so
     // that the compiler vectorises it. Only a row holding other cells needs the second pass.
     std::uint32_t others = 0;
+    std::uint32_t clamped = 0;
     for (int c = kFirstChannelCol; c < cols; ++c) {
         Cell& cell = row[c];
         const std::uint32_t other =
             static_cast<std::uint32_t>(cell.kind) ^ static_cast<std::uint32_t>(Kind::Number);
         others |= other;
+        clamped |= static_cast<std::uint32_t>(other == 0) &
+                   static_cast<std::uint32_t>(cell.num > kMaxBrightness);
         cell.num = other == 0 ? std::min(cell.num, kMaxBrightness) : cell.num;
     }
-    if (others == 0) return;
+    if (others == 0) return changed || clamped != 0;
     for (int c = kFirstChannelCol; c < cols; ++c) {
         if (row[c].kind != Kind::Number) normalise(row[c], kMaxBrightness);
     }
+    return true;
 }
 
-void TStepTable::writeLabels() {
-    if (colCount_ > kHoldCol) setCells(kHoldCol, 0, kHoldHeader);
-    if (colCount_ > kDimCol) setCells(kDimCol, 0, kDimHeader);
+bool StepTable::putLabel(int col, int row, Cell label, std::string_view text) {
+    if (isDense(col, row)) {
+        const Cell* old = denseCell(col, row);
+        if (old && old->kind == label.kind && old->num == label.num) return false;
+        assign(denseCellForWrite(col, row), label);
+        return true;
+    }
+    if (cell(col, row) == text) return false;
+    setCell(col, row, text);
+    return true;
+}
+
+void StepTable::writeLabels(TableChange& change) {
+    bool channelLabels = false;
+    if (colCount_ > kHoldCol)
+        channelLabels |= putLabel(kHoldCol, 0, {Kind::HoldHeader, 0}, kHoldHeader);
+    if (colCount_ > kDimCol)
+        channelLabels |= putLabel(kDimCol, 0, {Kind::DimHeader, 0}, kDimHeader);
     for (int c = kFirstChannelCol; c < colCount_; ++c) {
-        if (isDense(c, 0)) {
-            assign(denseCellForWrite(c, 0), Cell{Kind::ChannelLabel, c - 2});
-        } else {
-            setCells(c, 0, labelText(kChannelLabel, c - 2));
-        }
+        const int channel = c - kFirstChannelCol + 1;
+        const Cell label{Kind::ChannelLabel, channel};
+        channelLabels |= putLabel(
+            c, 0, label, isDense(c, 0) ? std::string() : labelText(kChannelLabel, channel));
     }
+    change.channelLabels = channelLabels;
     for (int r = 1; r < rowCount_; ++r) {
-        if (isDense(0, r)) {
-            assign(denseCellForWrite(0, r), Cell{Kind::StepLabel, r});
-        } else {
-            setCells(0, r, labelText(kStepLabel, r));
-        }
+        const Cell label{Kind::StepLabel, r};
+        if (putLabel(0, r, label, isDense(0, r) ? std::string() : labelText(kStepLabel, r)))
+            change.stepLabels.include(r);
     }
 }
 
-void TStepTable::doupdate() {
-    writeLabels();
+TableChange StepTable::refresh() {
+    TableChange change;
+    writeLabels(change);
+    const IndexSpan valueColumns{kHoldCol, colCount_ - 1};
     if (colCount_ > kDenseCols || rowCount_ > kDenseRows) {
-        doupdateGeneric();
-        return;
+        refreshGeneric(change);
+        return change;
     }
     ensureRows(rowCount_);
-    for (int r = 1; r < rowCount_; ++r) clampRow(denseRow(r), colCount_);
+    for (int r = 1; r < rowCount_; ++r) {
+        if (clampRow(denseRow(r), colCount_)) change.includeCells({r, r}, valueColumns);
+    }
+    return change;
 }
 
-void TStepTable::doupdateGeneric() {
+void StepTable::refreshGeneric(TableChange& change) {
     for (int c = 1; c < colCount_; ++c) {
         const std::int32_t limit = c >= kFirstChannelCol ? kMaxBrightness : kMaxTime;
-        for (int r = 1; r < rowCount_; ++r) writeCell(c, r, std::min(readCell(c, r), limit));
+        for (int r = 1; r < rowCount_; ++r) {
+            std::int32_t value = 0;
+            if (numberAt(c, r, value) && value <= limit) continue;
+            writeCell(c, r, std::min(readCell(c, r), limit));
+            change.includeCells({r, r}, {c, c});
+        }
     }
 }
 
-std::size_t TStepTable::memoryBytes() const noexcept {
+std::size_t StepTable::memoryBytes() const noexcept {
     std::size_t bytes = dense_.capacity() * sizeof(Cell);
-    bytes += texts_.capacity() * sizeof(std::string) + refs_.capacity() * sizeof(std::uint32_t);
-    for (const auto& t : texts_) bytes += t.capacity() > 15 ? t.capacity() + 1 : 0;
+    bytes += texts_.memoryBytes();
     for (const auto& [key, text] : overflow_) bytes += 64 + text.capacity();
     return bytes;
 }

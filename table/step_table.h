@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "step_limits.h"
+#include "table_change.h"
+#include "text_pool.h"
 
 // The animation being edited: a sparse table of text cells addressed by (column, row), with
-// visible dimensions ColCount x RowCount. Behaves exactly like a grid of plain strings in which
+// visible dimensions columnCount x rowCount. Behaves exactly like a grid of plain strings in which
 // every cell starts out empty; changing the dimensions never touches a cell, so cells outside
 // them are retained and show again when the table grows back.
 //
@@ -20,19 +22,19 @@
 // block of 8-byte cells that grows with the highest row written. A cell whose text is the written
 // form of a number keeps the number, and the label texts that the refresh writes are kept as their
 // kind and number, so the refresh neither parses nor formats them. Any other text is kept as text
-// in a reference-counted pool. Cells beyond the block are kept in an ordered map.
-class TStepTable {
+// in a reference-counted pool (TextPool). Cells beyond the block are kept in an ordered map.
+class StepTable {
 public:
     static constexpr int kDenseCols = 512;
     static constexpr int kDenseRows = 1 << 16;
 
-    TStepTable();
-    ~TStepTable();
-    TStepTable(const TStepTable&) = delete;
-    TStepTable& operator=(const TStepTable&) = delete;
+    StepTable();
+    ~StepTable();
+    StepTable(const StepTable&) = delete;
+    StepTable& operator=(const StepTable&) = delete;
 
-    [[nodiscard]] std::string Cells(int col, int row) const;
-    void setCells(int col, int row, std::string_view text);
+    [[nodiscard]] std::string cell(int col, int row) const;
+    void setCell(int col, int row, std::string_view text);
 
     // The cell's text read by the value reading rule, and the written text of a number.
     [[nodiscard]] std::int32_t readCell(int col, int row) const;
@@ -44,21 +46,22 @@ public:
     // True, with the number, when the cell's text is the written form of a number.
     [[nodiscard]] bool numberAt(int col, int row, std::int32_t& value) const;
 
-    [[nodiscard]] int ColCount() const noexcept { return colCount_; }
-    [[nodiscard]] int RowCount() const noexcept { return rowCount_; }
-    void setColCount(int count);
+    [[nodiscard]] int columnCount() const noexcept { return colCount_; }
+    [[nodiscard]] int rowCount() const noexcept { return rowCount_; }
+    void setColumnCount(int count);
     void setRowCount(int count);
 
-    // Rows(dst) := Rows(src): the texts of columns 0 to ColCount - 1, cell by cell.
+    // Rows(dst) := Rows(src): the texts of columns 0 to columnCount - 1, cell by cell.
     void copyRow(int src, int dst);
     // Rows first .. first + count - 1 are copied to dst .. dst + count - 1 over columns 0 to
-    // ColCount - 1, with the result of copying one row at a time in the order that never reads a
+    // columnCount - 1, with the result of copying one row at a time in the order that never reads a
     // row already overwritten (as memmove does for bytes).
     void moveRows(int first, int count, int dst);
 
     // Rewrites every header and label and brings every value cell inside the dimensions into its
-    // upper limit: 65535 for the two time columns, 255 for the channels.
-    void doupdate();
+    // upper limit: 65535 for the two time columns, 255 for the channels. Returns the cells and
+    // labels whose text this changed.
+    TableChange refresh();
 
     // Bytes held by the store, for the benchmarks.
     [[nodiscard]] std::size_t memoryBytes() const noexcept;
@@ -93,9 +96,10 @@ private:
     void retain(const Cell& cell) noexcept;
     void release(const Cell& cell) noexcept;
     void normalise(Cell& cell, std::int32_t limit);
-    void clampRow(Cell* row, int cols);
-    void writeLabels();
-    void doupdateGeneric();
+    bool clampRow(Cell* row, int cols);
+    bool putLabel(int col, int row, Cell label, std::string_view text);
+    void writeLabels(TableChange& change);
+    void refreshGeneric(TableChange& change);
     void moveRowsGeneric(int first, int count, int dst);
 
     int colCount_;
@@ -104,8 +108,5 @@ private:
     std::vector<Cell> dense_;
     std::map<std::pair<int, int>, std::string> overflow_;  // (row, col) -> text, never empty
 
-    std::vector<std::string> texts_;
-    std::vector<std::uint32_t> refs_;
-    std::vector<std::int32_t> freeSlots_;
-    std::size_t liveTexts_ = 0;
+    TextPool texts_;
 };

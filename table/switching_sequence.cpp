@@ -54,15 +54,15 @@ private:
 // Made after the count is set, whose refresh may have rewritten the times of step 1.
 class SequenceWriter {
 public:
-    SequenceWriter(TStepTable& table, int channels)
+    SequenceWriter(StepTable& table, int channels)
         : table_(table),
           channels_(channels),
-          hold_(table.Cells(kHoldCol, 1)),
-          dim_(table.Cells(kDimCol, 1)) {}
+          hold_(table.cell(kHoldCol, 1)),
+          dim_(table.cell(kDimCol, 1)) {}
 
-    void dostep(const LitChannels& lit) {
-        table_.setCells(kHoldCol, row_, hold_);
-        table_.setCells(kDimCol, row_, dim_);
+    void writeStep(const LitChannels& lit) {
+        table_.setCell(kHoldCol, row_, hold_);
+        table_.setCell(kDimCol, row_, dim_);
         for (int c = kFirstChannelCol; c < kFirstChannelCol + channels_; ++c)
             table_.writeCell(c, row_, kOff);
         for (const int channel : lit.entries())
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    TStepTable& table_;
+    StepTable& table_;
     int channels_;
     std::string hold_;
     std::string dim_;
@@ -80,7 +80,7 @@ private:
 
 class Generation {
 public:
-    Generation(int lit, int channels, TRandomSource& random)
+    Generation(int lit, int channels, RandomSource& random)
         : channels_(channels), random_(random), init_(draw(lit)), lit_(init_, channels) {}
 
     // With every channel lit there is nothing to exchange; only a single channel comes to that
@@ -111,7 +111,7 @@ private:
     void advance() noexcept { idx_ = (idx_ + 1) % init_.size(); }
 
     int channels_;
-    TRandomSource& random_;
+    RandomSource& random_;
     std::vector<int> init_;
     LitChannels lit_;
     std::size_t idx_ = 0;
@@ -123,10 +123,10 @@ int fittedLitCount(int lit, int channels) {
     return lit < channels ? lit : std::max(1, channels - 1);
 }
 
-void dogenerate(TStepTable& table, StepCounts& counts, int lit, int changes,
-                TRandomSource& random) {
+void generateSequence(StepTable& table, StepCounts& counts, int lit, int changes,
+                      RandomSource& random) {
     if (lit < 1 || changes < 1)
-        throw std::invalid_argument("dogenerate: lit and changes must be at least 1");
+        throw std::invalid_argument("generateSequence: lit and changes must be at least 1");
     const int channels = counts.channels();
     Generation generation(lit, channels, random);
     const int closingSteps = lit / changes;
@@ -135,11 +135,11 @@ void dogenerate(TStepTable& table, StepCounts& counts, int lit, int changes,
 
     SequenceWriter writer(table, channels);
     for (int s = 0; s <= randomSteps; ++s) {
-        writer.dostep(generation.lit());
+        writer.writeStep(generation.lit());
         for (int j = 0; j < changes; ++j) generation.exchange();
     }
     for (int s = 0; s < closingSteps; ++s) {
-        writer.dostep(generation.lit());
+        writer.writeStep(generation.lit());
         for (int j = 0; j < changes; ++j) generation.restore();
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 class StepCounts;
-class TRandomSource;
-class TStepTable;
+class RandomSource;
+class StepTable;
 
 inline constexpr int kMinSwitching = 1;
 inline constexpr int kMaxSwitching = 100;
@@ -17,4 +17,5 @@ inline constexpr int kMaxSwitching = 100;
 // they stand once the count is set. Expects `lit` already fitted (fittedLitCount); while every
 // channel is lit (one channel) there is nothing to exchange and the exchanges are skipped.
 // Throws std::invalid_argument when `lit` or `changes` is below 1. No refresh follows.
-void dogenerate(TStepTable& table, StepCounts& counts, int lit, int changes, TRandomSource& random);
+void generateSequence(StepTable& table, StepCounts& counts, int lit, int changes,
+                      RandomSource& random);

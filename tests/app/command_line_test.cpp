@@ -111,10 +111,10 @@ private slots:
         file.close();
         f_.shown();
         CommandLine({"varolux", file.fileName()}).openFileIn(*f_.form);
-        QCOMPARE(f_.form->counts().steps(), 4);
-        QTRY_COMPARE(f_.form->counts().steps(), 3);
-        QCOMPARE(f_.form->counts().channels(), 7);
-        QCOMPARE(f_.form->LabeledEdit2->text(), QString("7"));
+        QCOMPARE(f_.form->document().steps(), 4);
+        QTRY_COMPARE(f_.form->document().steps(), 3);
+        QCOMPARE(f_.form->document().channels(), 7);
+        QCOMPARE(f_.form->channelCountField->edit()->text(), QString("7"));
         QCOMPARE(f_.form->model().rowCount(), 3);
         QCOMPARE(f_.form->model().columnCount(), 9);
         QCOMPARE(f_.text(0, 3), QString("Schritt 3"));
@@ -134,8 +134,8 @@ private slots:
         QTRY_COMPARE(f_.dialogs->errors, QStringList{"Datei nicht gefunden."});
         QTest::qWait(50);
         QCOMPARE(f_.dialogs->errors.size(), 1);
-        QCOMPARE(f_.form->counts().steps(), 4);
-        QCOMPARE(f_.form->counts().channels(), 2);
+        QCOMPARE(f_.form->document().steps(), 4);
+        QCOMPARE(f_.form->document().channels(), 2);
         QCOMPARE(f_.form->model().rowCount(), 4);
         QCOMPARE(f_.form->model().columnCount(), 4);
         QCOMPARE(f_.text(0, 4), QString("Schritt 4"));

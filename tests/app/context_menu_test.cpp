@@ -24,19 +24,20 @@ private:
     void putSteps() {
         // Steps A, B, C, D, told apart by their first channel.
         const std::array steps{"11", "22", "33", "44"};
-        for (int r = 1; r <= 4; ++r) f_.form->table().setCells(3, r, steps[r - 1]);
-        f_.form->model().sync();
+        for (int r = 1; r <= 4; ++r) {
+            f_.form->model().apply(f_.form->document().setCell(3, r, steps[r - 1]));
+        }
     }
     QStringList channelOne() const {
         QStringList texts;
-        for (int r = 1; r < f_.form->table().RowCount(); ++r) {
+        for (int r = 1; r < f_.form->table().rowCount(); ++r) {
             texts << QString::fromStdString(f_.cell(3, r));
         }
         return texts;
     }
     // The widget under the place and the point in it.
     std::pair<QWidget*, QPoint> target(Place place) const {
-        TStepGrid* grid = f_.form->StringGrid1;
+        StepGrid* grid = f_.form->grid;
         switch (place) {
             case Place::CurrentCellEditor:
                 return {f_.editor(), f_.editor()->rect().center()};
@@ -64,7 +65,7 @@ private:
         QTimer closeOthers;
         connect(&closeOthers, &QTimer::timeout, [&] {
             QWidget* popup = QApplication::activePopupWidget();
-            if (popup && popup != f_.form->popup_liste) {
+            if (popup && popup != f_.form->gridMenu) {
                 other = QString::fromLatin1(popup->metaObject()->className());
                 popup->close();
             }
@@ -79,7 +80,7 @@ private:
         return popup ? popup->objectName() : QString();
     }
     void choose(QAction* item) {
-        QMenu* menu = f_.form->popup_liste;
+        QMenu* menu = f_.form->gridMenu;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     }
 
@@ -113,7 +114,7 @@ private slots:
         QFETCH(bool, insert);
         QFETCH(QStringList, after);
         QVERIFY(f_.focusCell(3, 2));
-        TStepGrid* grid = f_.form->StringGrid1;
+        StepGrid* grid = f_.form->grid;
         const QModelIndex current = grid->currentIndex();
         const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
 
@@ -124,8 +125,8 @@ private slots:
         QCOMPARE(grid->selectionModel()->selectedIndexes(), selected);
         QCOMPARE(f_.form->currentStep(), 2);
 
-        choose(insert ? f_.form->Zeileeinfgen : f_.form->Zeilelschen2);
-        QVERIFY(!f_.form->popup_liste->isVisible());
+        choose(insert ? f_.form->insertStepAction : f_.form->deleteStepAction);
+        QVERIFY(!f_.form->gridMenu->isVisible());
         QCOMPARE(channelOne(), after);
     }
 

@@ -5,27 +5,28 @@
 #include <QTest>
 #include <memory>
 
+#include "count_field.h"
 #include "fake_dialogs.h"
-#include "form1.h"
+#include "main_window.h"
 #include "step_grid.h"
 #include "step_table_model.h"
 
 // A fresh window with fake dialogs, and the ways a test reaches into it as a user would.
 struct FormFixture {
     std::unique_ptr<FakeDialogs> dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     void create() {
         form.reset();
         dialogs = std::make_unique<FakeDialogs>();
-        form = std::make_unique<TForm1>(dialogs.get());
+        form = std::make_unique<MainWindow>(dialogs.get());
         form->setSeedSource([] { return 12345u; });
     }
     void destroy() {
         form.reset();
         dialogs.reset();
     }
-    TForm1& shown() {
+    MainWindow& shown() {
         form->show();
         form->activateWindow();
         if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
@@ -38,20 +39,18 @@ struct FormFixture {
         if (col == 0) return model.headerData(row - 1, Qt::Vertical, Qt::DisplayRole).toString();
         return model.data(model.index(row - 1, col - 1), Qt::DisplayRole).toString();
     }
-    std::string cell(int col, int row) const { return form->table().Cells(col, row); }
-    QLineEdit* editor() const {
-        return qobject_cast<QLineEdit*>(form->StringGrid1->editorWidget());
-    }
+    std::string cell(int col, int row) const { return form->table().cell(col, row); }
+    QLineEdit* editor() const { return qobject_cast<QLineEdit*>(form->grid->editorWidget()); }
     QPoint cellCentre(int col, int row) const {
-        return form->StringGrid1->visualRect(form->model().index(row - 1, col - 1)).center();
+        return form->grid->visualRect(form->model().index(row - 1, col - 1)).center();
     }
     void click(int col, int row, Qt::KeyboardModifiers modifiers = {}) {
-        TStepGrid* grid = form->StringGrid1;
+        StepGrid* grid = form->grid;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cellCentre(col, row));
     }
     // Clicks a cell with the grid focused and waits for its editor.
     bool focusCell(int col, int row) {
-        form->StringGrid1->setFocus();
+        form->grid->setFocus();
         click(col, row);
         return QTest::qWaitFor([this] { return editor() != nullptr; });
     }

@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "dialogs.h"
-#include "form1.h"
+#include "main_window.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(std::count(warning.begin(), warning.end(), '\n'), 1);
         QVERIFY(warning.find(empty.path().toStdString()) != std::string::npos);
 
-        TForm1 form;
+        MainWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         whenModal([this](QWidget* dialog) { seeAndClose(dialog); });

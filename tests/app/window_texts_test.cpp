@@ -17,7 +17,7 @@
 #include "file_error.h"
 #include "form_fixture.h"
 #include "generator_panel.h"
-#include "up_down.h"
+#include "spin_control.h"
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 
@@ -72,7 +72,7 @@ private slots:
         QLocale::setDefault(QLocale::c());
         f_.create();
         f_.shown();
-        f_.form->zuflligeinschalten1->trigger();
+        f_.form->randomSwitchingAction->trigger();
     }
     void cleanup() { f_.destroy(); }
 
@@ -95,45 +95,46 @@ private slots:
         }
         // both count captions, Label1 to Label9, the four buttons
         QCOMPARE(checked, 2 + 9 + 4);
-        QTabBar* tabs = f_.form->PageControl1->tabBar();
+        QTabBar* tabs = f_.form->generatorPanel->tabBar();
         QVERIFY(tabs->tabRect(0).width() > tabs->fontMetrics().horizontalAdvance(tabs->tabText(0)));
     }
 
     void generatorPanelKeepsItsDesignedPlaces() {
-        TGeneratorPanel* panel = f_.form->PageControl1;
-        QCOMPARE(panel->Label6->pos(), QPoint(8, 8));
-        QCOMPARE(panel->Label7->pos(), QPoint(32, 40));
-        QCOMPARE(panel->Label9->pos(), QPoint(16, 160));
-        QCOMPARE(panel->Edit1->geometry(), QRect(48, 64, 121, 21));
-        QCOMPARE(panel->ud_wechsel->geometry(), QRect(169, 120, 15, 21));
-        QCOMPARE(panel->Button3->geometry(), QRect(16, 200, 105, 25));
-        QCOMPARE(panel->Button4->geometry(), QRect(192, 200, 105, 25));
-        QCOMPARE(panel->Label6->font().pixelSize(), 16);
-        QVERIFY(panel->Label6->font().bold());
+        GeneratorPanel* panel = f_.form->generatorPanel;
+        QCOMPARE(panel->titleLabel->pos(), QPoint(8, 8));
+        QCOMPARE(panel->litCaption->pos(), QPoint(32, 40));
+        QCOMPARE(panel->timesNote->pos(), QPoint(16, 160));
+        QCOMPARE(panel->litField->geometry(), QRect(48, 64, 121, 21));
+        QCOMPARE(panel->changesSpin->geometry(), QRect(169, 120, 15, 21));
+        QCOMPARE(panel->generateButton->geometry(), QRect(16, 200, 105, 25));
+        QCOMPARE(panel->cancelButton->geometry(), QRect(192, 200, 105, 25));
+        QCOMPARE(panel->titleLabel->font().pixelSize(), 16);
+        QVERIFY(panel->titleLabel->font().bold());
     }
 
     void everyControlHasAnAccessibleName() {
-        TForm1& form = *f_.form;
-        TGeneratorPanel& panel = *form.PageControl1;
+        MainWindow& form = *f_.form;
+        GeneratorPanel& panel = *form.generatorPanel;
         const std::pair<QWidget*, const char*> expected[] = {
-            {form.SpeedButton1, "1 Feld nach rechts verschieben"},
-            {form.SpeedButton2, "1 Feld nach rechts rotieren"},
-            {form.SpeedButton4, "1 Feld nach links verschieben"},
-            {form.SpeedButton5, " Feld nach links rotieren"},
-            {form.SpeedButton3, "aktuelle Zeile in die darunter liegende Zeile kopieren"},
-            {form.SpeedButton6, "aktuelle Zeile in die darüber liegende Zeile kopieren"},
-            {form.SpeedButton7, "RGB-Farbe einstellen"},
-            {form.LabeledEdit1, "Anzahl der Schritte"},
-            {form.LabeledEdit2, "Anzahl der Kanäle"},
-            {panel.Edit1, "Anzahl der jeweils gleichzeitig eingeschalteten Kanäle"},
-            {panel.Edit2, "Anzahl der wechselnden Kanäle pro Schritt"},
-            {form.Button1, "laden"},
-            {panel.Button3, "Verlauf erzeugen"},
+            {form.shiftRightButton, "1 Feld nach rechts verschieben"},
+            {form.rotateRightButton, "1 Feld nach rechts rotieren"},
+            {form.shiftLeftButton, "1 Feld nach links verschieben"},
+            {form.rotateLeftButton, " Feld nach links rotieren"},
+            {form.copyDownButton, "aktuelle Zeile in die darunter liegende Zeile kopieren"},
+            {form.copyUpButton, "aktuelle Zeile in die darüber liegende Zeile kopieren"},
+            {form.colourButton, "RGB-Farbe einstellen"},
+            {form.stepCountField->edit(), "Anzahl der Schritte"},
+            {form.channelCountField->edit(), "Anzahl der Kanäle"},
+            {panel.litField, "Anzahl der jeweils gleichzeitig eingeschalteten Kanäle"},
+            {panel.changesField, "Anzahl der wechselnden Kanäle pro Schritt"},
+            {form.loadButton, "laden"},
+            {panel.generateButton, "Verlauf erzeugen"},
         };
         for (const auto& [widget, name] : expected) {
             QCOMPARE(accessibleName(widget), QString::fromUtf8(name));
         }
-        for (TUpDown* spin : {form.UpDown1, form.UpDown2, panel.Ud_anz_k, panel.ud_wechsel}) {
+        for (SpinControl* spin : {form.stepCountField->spin(), form.channelCountField->spin(),
+                                  panel.litSpin, panel.changesSpin}) {
             QCOMPARE(accessibleName(spin->upButton()), QString::fromUtf8("höher"));
             QCOMPARE(accessibleName(spin->downButton()), QString::fromUtf8("niedriger"));
             QCOMPARE(accessibleName(spin), accessibleName(spin->associate()));
@@ -142,8 +143,9 @@ private slots:
         // every other control too, apart from the grid's own parts
         for (QWidget* widget : form.findChildren<QWidget*>()) {
             const bool control = qobject_cast<QAbstractButton*>(widget) ||
-                                 qobject_cast<QLineEdit*>(widget) || qobject_cast<TUpDown*>(widget);
-            if (!control || !widget->isVisible() || form.StringGrid1->isAncestorOf(widget)) {
+                                 qobject_cast<QLineEdit*>(widget) ||
+                                 qobject_cast<SpinControl*>(widget);
+            if (!control || !widget->isVisible() || form.grid->isAncestorOf(widget)) {
                 continue;
             }
             QVERIFY2(!accessibleName(widget).isEmpty(),
@@ -152,9 +154,9 @@ private slots:
     }
 
     void tooltipsStayAsTheyWere() {
-        TForm1& form = *f_.form;
-        for (QToolButton* button : form.Panel1->findChildren<QToolButton*>()) {
-            if (button == form.SpeedButton7 || qobject_cast<TUpDown*>(button->parentWidget())) {
+        MainWindow& form = *f_.form;
+        for (QToolButton* button : form.controlPanel->findChildren<QToolButton*>()) {
+            if (button == form.colourButton || qobject_cast<SpinControl*>(button->parentWidget())) {
                 QVERIFY(button->toolTip().isEmpty());
             } else {
                 QCOMPARE(button->toolTip(), button->accessibleName());
@@ -198,9 +200,9 @@ private slots:
         QTest::newRow("array too long") << std::make_exception_ptr(std::bad_array_new_length())
                                         << QString::fromUtf8("Zu wenig Arbeitsspeicher.") << "";
         QTest::newRow("internal fault")
-            << std::make_exception_ptr(std::out_of_range("TStepTable: negative cell index"))
+            << std::make_exception_ptr(std::out_of_range("StepTable: negative cell index"))
             << "Interner Fehler."
-            << "Varolux: Interner Fehler. TStepTable: negative cell index\n";
+            << "Varolux: Interner Fehler. StepTable: negative cell index\n";
         QTest::newRow("no exception class")
             << std::make_exception_ptr(42) << "Interner Fehler."
             << "Varolux: Interner Fehler. Ausnahme ohne Beschreibung\n";
@@ -226,12 +228,40 @@ private slots:
             }
             std::optional<Rgb> chooseColour(QWidget*, Rgb) override { return std::nullopt; }
         } dialogs;
-        TForm1 form(&dialogs);
+        MainWindow form(&dialogs);
         form.show();
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QTest::mouseClick(form.loadButton, Qt::LeftButton);
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
         QCOMPARE(dialogs.errors,
                  (QStringList{QString::fromUtf8("Zu wenig Arbeitsspeicher."), "Interner Fehler."}));
+    }
+
+    void internalFaultShowsTheWholeTableBeforeTheErrorBox() {
+        // The document has gone on to 5 steps and 4 channels without the grid being told, as
+        // when an operation stops halfway; then the next handler fails.
+        struct FailingDialogs final : Dialogs {
+            StepTableModel* model = nullptr;
+            QList<QPair<int, int>> shapesAtError;
+            void information(QWidget*, const QString&) override {}
+            void error(QWidget*, const QString&) override {
+                shapesAtError << qMakePair(model->rowCount(), model->columnCount());
+            }
+            std::optional<QString> openFileName(QWidget*) override {
+                throw std::logic_error("broken");
+            }
+            std::optional<QString> saveFileName(QWidget*) override { return std::nullopt; }
+            std::optional<Rgb> chooseColour(QWidget*, Rgb) override { return std::nullopt; }
+        } dialogs;
+        MainWindow form(&dialogs);
+        dialogs.model = &form.model();
+        form.show();
+        QCOMPARE(form.model().rowCount(), 4);
+        (void)form.document().setSteps(5);
+        (void)form.document().setChannels(4);
+        QCOMPARE(form.model().rowCount(), 4);
+        QTest::mouseClick(form.loadButton, Qt::LeftButton);
+        QCOMPARE(dialogs.shapesAtError, (QList<QPair<int, int>>{qMakePair(5, 6)}));
+        QCOMPARE(form.stepCountField->edit()->text(), QString("5"));
     }
 };
 

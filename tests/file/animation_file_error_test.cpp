@@ -129,14 +129,14 @@ TEST_P(AnimationFileSaveFailure, LeavesTheOldFileAndNoTemporaryFile) {
     const Failure& failure = GetParam();
     FailureFolder folder;
     const auto namesBefore = folder.names();
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
-    table.doupdate();
-    table.setCells(1, 1, "10");
+    table.refresh();
+    table.setCell(1, 1, "10");
 
     FailingIo io(failure.call, failure.err);
     try {
-        dosave(table, failure.path(folder), io);
+        saveAnimation(table, failure.path(folder), io);
         ADD_FAILURE() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.code(), failure.code);
@@ -177,24 +177,24 @@ TEST(AnimationFileSaveFailure, ThroughASymlinkLeavesTheLinkAndItsTarget) {
     FailureFolder folder;
     fs::create_symlink("old.dmx", folder.path() / "link.dmx");
     const auto namesBefore = folder.names();
-    TStepTable table;
-    table.doupdate();
+    StepTable table;
+    table.refresh();
     FailingIo io(Call::Write, ENOSPC);
-    EXPECT_THROW(dosave(table, folder.file("link.dmx"), io), FileError);
+    EXPECT_THROW(saveAnimation(table, folder.file("link.dmx"), io), FileError);
     EXPECT_EQ(readBytes(folder.file("old.dmx")), threeRecords());
     EXPECT_TRUE(fs::is_symlink(folder.path() / "link.dmx"));
     EXPECT_EQ(folder.names(), namesBefore);
 }
 
 // The table with something in every kind of place: text, unrefreshed values, retained cells.
-void fillDistinct(TStepTable& table, TableCounts& counts) {
-    table.doupdate();
+void fillDistinct(StepTable& table, TableCounts& counts) {
+    table.refresh();
     counts.setChannels(6);
-    table.setCells(1, 1, "abc");
-    table.setCells(3, 2, "300");
-    table.setCells(8, 3, "5");
-    table.setCells(20, 1, "retained");
-    table.setCells(2, 9, "-7");
+    table.setCell(1, 1, "abc");
+    table.setCell(3, 2, "300");
+    table.setCell(8, 3, "5");
+    table.setCell(20, 1, "retained");
+    table.setCell(2, 9, "-7");
     counts.setSteps(3);
 }
 
@@ -207,10 +207,10 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-State stateOf(const TStepTable& table, const StepCounts& counts) {
-    State state{table.ColCount(), table.RowCount(), counts.steps(), counts.channels(), {}};
+State stateOf(const StepTable& table, const StepCounts& counts) {
+    State state{table.columnCount(), table.rowCount(), counts.steps(), counts.channels(), {}};
     for (int r = 0; r <= 12; ++r)
-        for (int c = 0; c <= 511; ++c) state.cells.push_back(table.Cells(c, r));
+        for (int c = 0; c <= 511; ++c) state.cells.push_back(table.cell(c, r));
     return state;
 }
 
@@ -234,22 +234,22 @@ TEST_P(AnimationFileLoadFailure, ChangesNothing) {
     fs::create_symlink("loop", folder.path() / "loop");
     fs::create_symlink("gone.dmx", folder.path() / "dangling");
 
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     fillDistinct(table, counts);
     const State before = stateOf(table, counts);
 
     FailingIo io(failure.call, failure.err);
     try {
-        doload(table, counts, failure.path(folder), io);
+        loadAnimation(table, counts, failure.path(folder), io);
         ADD_FAILURE() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.code(), failure.code);
         EXPECT_EQ(error.what(), failure.text);
     }
     EXPECT_TRUE(stateOf(table, counts) == before);
-    EXPECT_EQ(table.ColCount(), 9);
-    EXPECT_EQ(table.RowCount(), 4);
+    EXPECT_EQ(table.columnCount(), 9);
+    EXPECT_EQ(table.rowCount(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,14 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AnimationFileLoadFailure, TheDataFileOfTheseCasesLoads) {
     TempFolder folder;
     writeBytes(folder.file("data.dmx"), threeRecords());
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     fillDistinct(table, counts);
-    doload(table, counts, folder.file("data.dmx"));
+    loadAnimation(table, counts, folder.file("data.dmx"));
     EXPECT_EQ(counts.steps(), 3);
     EXPECT_EQ(counts.channels(), 6);
-    EXPECT_EQ(table.Cells(1, 1), "9");
-    EXPECT_EQ(table.Cells(8, 1), "77");
+    EXPECT_EQ(table.cell(1, 1), "9");
+    EXPECT_EQ(table.cell(8, 1), "77");
 }
 
 // A real limit instead of an injected failure: writes past RLIMIT_FSIZE fail with EFBIG once
@@ -315,14 +315,14 @@ private:
 TEST(AnimationFileSaveFailure, FileSizeLimitIsDiskFull) {
     FailureFolder folder;
     const auto namesBefore = folder.names();
-    TStepTable table;
-    table.doupdate();
+    StepTable table;
+    table.refresh();
     int code = 0;
     {
         FileSizeLimit limit(1000);
         ASSERT_TRUE(limit.active());
         try {
-            dosave(table, folder.file("old.dmx"));
+            saveAnimation(table, folder.file("old.dmx"));
         } catch (const FileError& error) {
             code = error.code();
         }
@@ -334,10 +334,10 @@ TEST(AnimationFileSaveFailure, FileSizeLimitIsDiskFull) {
 
 TEST(AnimationFileSaveFailure, FullDevice) {
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    TStepTable table;
-    table.doupdate();
+    StepTable table;
+    table.refresh();
     try {
-        dosave(table, "/dev/full");
+        saveAnimation(table, "/dev/full");
         ADD_FAILURE() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.code(), FileError::kDiskFull);
@@ -354,9 +354,9 @@ TEST(AnimationFileSave, APipeIsWrittenNotReplaced) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     Bytes received;
     std::thread reader([&] { received = readBytes(fifo); });
-    TStepTable table;
-    table.doupdate();
-    EXPECT_NO_THROW(dosave(table, fifo));
+    StepTable table;
+    table.refresh();
+    EXPECT_NO_THROW(saveAnimation(table, fifo));
     reader.join();
     EXPECT_EQ(received.size(), 4 * kRecordSize);
     struct stat st {};

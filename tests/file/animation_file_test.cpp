@@ -15,6 +15,7 @@
 #include "step_counts.h"
 #include "step_record.h"
 #include "step_table.h"
+#include "table_test_support.h"
 
 namespace {
 
@@ -23,16 +24,16 @@ namespace fs = std::filesystem;
 // The table as the window shows it at start: 4 steps, 2 channels, refreshed.
 class FreshTable {
 public:
-    FreshTable() : counts(table) { table.doupdate(); }
-    TStepTable table;
+    FreshTable() : counts(table) { table.refresh(); }
+    StepTable table;
     TableCounts counts;
 };
 
 // The reference example: hold time 10 in step 1 and channel 2 at 255.
-void fillExample(TStepTable& table) {
-    table.setCells(1, 1, "10");
-    table.setCells(4, 1, "255");
-    table.doupdate();
+void fillExample(StepTable& table) {
+    table.setCell(1, 1, "10");
+    table.setCell(4, 1, "255");
+    table.refresh();
 }
 
 Bytes record(const Bytes& file, std::size_t index) {
@@ -42,7 +43,7 @@ Bytes record(const Bytes& file, std::size_t index) {
 
 Bytes recordBytes(std::uint16_t hold, std::uint16_t dim, std::uint8_t marks,
                   const std::vector<std::pair<int, std::uint8_t>>& channels) {
-    TStepRecord rec;
+    StepRecord rec;
     rec.HoldTime = hold;
     rec.DimTime = dim;
     rec.Marks = marks;
@@ -63,7 +64,7 @@ TEST(AnimationFileSave, ExampleIsByteExact) {
     FreshTable t;
     fillExample(t.table);
     const std::string path = folder.file("example.dmx");
-    dosave(t.table, path);
+    saveAnimation(t.table, path);
 
     const Bytes file = readBytes(path);
     ASSERT_EQ(file.size(), 2048u);
@@ -82,7 +83,7 @@ TEST(AnimationFileSave, OneStepIsMarkedFirstOnly) {
     TempFolder folder;
     FreshTable t;
     t.counts.setSteps(1);
-    dosave(t.table, folder.file("one.dmx"));
+    saveAnimation(t.table, folder.file("one.dmx"));
     const Bytes file = readBytes(folder.file("one.dmx"));
     ASSERT_EQ(file.size(), kRecordSize);
     EXPECT_EQ(file[4], kFirstMark);
@@ -91,11 +92,11 @@ TEST(AnimationFileSave, OneStepIsMarkedFirstOnly) {
 TEST(AnimationFileSave, TimesAreTheirLow16Bits) {
     TempFolder folder;
     FreshTable t;
-    t.table.setCells(1, 1, "65535");
-    t.table.setCells(2, 1, "-1");
-    t.table.setCells(1, 2, "70000");  // not refreshed: 70000 & 0xFFFF = 4464 = 0x1170
-    t.table.setCells(2, 2, "$1F");
-    dosave(t.table, folder.file("times.dmx"));
+    t.table.setCell(1, 1, "65535");
+    t.table.setCell(2, 1, "-1");
+    t.table.setCell(1, 2, "70000");  // not refreshed: 70000 & 0xFFFF = 4464 = 0x1170
+    t.table.setCell(2, 2, "$1F");
+    saveAnimation(t.table, folder.file("times.dmx"));
     const Bytes file = readBytes(folder.file("times.dmx"));
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Bytes(file.begin() + 512, file.begin() + 516), (Bytes{0x70, 0x11, 0x1F, 0x00}));
@@ -104,17 +105,17 @@ TEST(AnimationFileSave, TimesAreTheirLow16Bits) {
 TEST(AnimationFileSave, CellsAreReadAsTheyStand) {
     TempFolder folder;
     FreshTable t;
-    t.table.setCells(3, 2, "300");
-    t.table.setCells(4, 2, "-1");
-    t.table.setCells(3, 3, "abc");
-    t.table.setCells(4, 3, " 0x10");
-    dosave(t.table, folder.file("raw.dmx"));
+    t.table.setCell(3, 2, "300");
+    t.table.setCell(4, 2, "-1");
+    t.table.setCell(3, 3, "abc");
+    t.table.setCell(4, 3, " 0x10");
+    saveAnimation(t.table, folder.file("raw.dmx"));
     const Bytes file = readBytes(folder.file("raw.dmx"));
     EXPECT_EQ(file[512 + 8], 44);
     EXPECT_EQ(file[512 + 9], 255);
     EXPECT_EQ(file[1024 + 8], 0);
     EXPECT_EQ(file[1024 + 9], 16);
-    EXPECT_EQ(t.table.Cells(3, 2), "300") << "saving does not refresh";
+    EXPECT_EQ(t.table.cell(3, 2), "300") << "saving does not refresh";
 }
 
 TEST(AnimationFileSave, ChannelsPastTheCountAreZero) {
@@ -123,9 +124,9 @@ TEST(AnimationFileSave, ChannelsPastTheCountAreZero) {
     t.counts.setChannels(10);
     for (int r = 1; r <= 4; ++r)
         for (int c = 3; c < 13; ++c) t.table.writeCell(c, r, 100 + c);
-    t.table.setCells(600, 1, "77");  // past every channel column
+    t.table.setCell(600, 1, "77");  // past every channel column
     t.counts.setChannels(3);
-    dosave(t.table, folder.file("retained.dmx"));
+    saveAnimation(t.table, folder.file("retained.dmx"));
     const Bytes file = readBytes(folder.file("retained.dmx"));
     ASSERT_EQ(file.size(), 4 * kRecordSize);
     for (std::size_t r = 0; r < 4; ++r) {
@@ -143,7 +144,7 @@ TEST(AnimationFileSave, ReplacesALongerFileWhole) {
     writeBytes(path, Bytes(10 * kRecordSize + 3, 0xEE));
     FreshTable t;
     fillExample(t.table);
-    dosave(t.table, path);
+    saveAnimation(t.table, path);
     EXPECT_EQ(readBytes(path).size(), 2048u);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"a.dmx"}));
 }
@@ -153,7 +154,7 @@ TEST(AnimationFileSave, RelativeNameInTheWorkingFolder) {
     const fs::path before = fs::current_path();
     fs::current_path(folder.path());
     FreshTable t;
-    EXPECT_NO_THROW(dosave(t.table, "here.dmx"));
+    EXPECT_NO_THROW(saveAnimation(t.table, "here.dmx"));
     fs::current_path(before);
     EXPECT_EQ(readBytes(folder.file("here.dmx")).size(), 2048u);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"here.dmx"}));
@@ -179,11 +180,11 @@ TEST(AnimationFileSave, NewFileGetsTheUsualMode) {
     FreshTable t;
     {
         UmaskScope mask(022);
-        dosave(t.table, folder.file("a.dmx"));
+        saveAnimation(t.table, folder.file("a.dmx"));
     }
     {
         UmaskScope mask(027);
-        dosave(t.table, folder.file("b.dmx"));
+        saveAnimation(t.table, folder.file("b.dmx"));
     }
     EXPECT_EQ(modeOf(folder.file("a.dmx")), 0644u);
     EXPECT_EQ(modeOf(folder.file("b.dmx")), 0640u);
@@ -196,7 +197,7 @@ TEST(AnimationFileSave, ReplacedFileKeepsItsMode) {
     ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
     FreshTable t;
     UmaskScope mask(022);
-    dosave(t.table, path);
+    saveAnimation(t.table, path);
     EXPECT_EQ(modeOf(path), 0604u);
     EXPECT_EQ(readBytes(path).size(), 2048u);
 }
@@ -210,7 +211,7 @@ TEST(AnimationFileSave, ThroughASymlinkReplacesItsTarget) {
 
     FreshTable t;
     fillExample(t.table);
-    dosave(t.table, folder.file("link.dmx"));
+    saveAnimation(t.table, folder.file("link.dmx"));
 
     EXPECT_TRUE(fs::is_symlink(folder.path() / "link.dmx"));
     EXPECT_EQ(readBytes(target).size(), 2048u);
@@ -224,7 +225,7 @@ TEST(AnimationFileSave, ThroughADanglingSymlinkCreatesItsTarget) {
     TempFolder folder;
     fs::create_symlink(folder.file("new.dmx"), folder.path() / "link.dmx");  // absolute
     FreshTable t;
-    dosave(t.table, folder.file("link.dmx"));
+    saveAnimation(t.table, folder.file("link.dmx"));
     EXPECT_TRUE(fs::is_symlink(folder.path() / "link.dmx"));
     EXPECT_EQ(readBytes(folder.file("new.dmx")).size(), 2048u);
 }
@@ -260,29 +261,19 @@ private:
     bool interruptNext_ = false;
 };
 
-void fillFull(TStepTable& table, TableCounts& counts) {
-    counts.setSteps(kMaxSteps);
-    counts.setChannels(kMaxChannels);
-    for (int r = 1; r <= kMaxSteps; ++r) {
-        table.writeCell(1, r, r * 61);
-        table.writeCell(2, r, 65535 - r);
-        for (int c = 3; c < 507; ++c) table.writeCell(c, r, (r * 7 + c) % 256);
-    }
-}
-
 TEST(AnimationFileSave, WholeFileInOneWrite) {
     TempFolder folder;
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     fillFull(table, counts);
     CountingIo io;
-    dosave(table, folder.file("full.dmx"), io);
+    saveAnimation(table, folder.file("full.dmx"), io);
     EXPECT_EQ(io.writes, 1);
     EXPECT_EQ(readBytes(folder.file("full.dmx")).size(), 1000 * kRecordSize);
 
-    TStepTable loaded;
+    StepTable loaded;
     TableCounts loadedCounts(loaded);
-    doload(loaded, loadedCounts, folder.file("full.dmx"), io);
+    loadAnimation(loaded, loadedCounts, folder.file("full.dmx"), io);
     EXPECT_EQ(io.reads, 2) << "one read for the file, one that finds its end";
 }
 
@@ -290,27 +281,27 @@ TEST(AnimationFile, ShortReadsAndWritesAndInterruptionsAreCarriedOn) {
     TempFolder folder;
     FreshTable t;
     fillExample(t.table);
-    t.table.setCells(2, 4, "1234");
+    t.table.setCell(2, 4, "1234");
     CountingIo chunked(100);
-    dosave(t.table, folder.file("a.dmx"), chunked);
+    saveAnimation(t.table, folder.file("a.dmx"), chunked);
     EXPECT_GT(chunked.writes, 20);
     FreshTable plain;
     fillExample(plain.table);
-    plain.table.setCells(2, 4, "1234");
-    dosave(plain.table, folder.file("b.dmx"));
+    plain.table.setCell(2, 4, "1234");
+    saveAnimation(plain.table, folder.file("b.dmx"));
     EXPECT_EQ(readBytes(folder.file("a.dmx")), readBytes(folder.file("b.dmx")));
 
     FreshTable loaded;
-    doload(loaded.table, loaded.counts, folder.file("a.dmx"), chunked);
-    EXPECT_EQ(loaded.table.Cells(2, 4), "1234");
-    EXPECT_EQ(loaded.table.Cells(4, 1), "255");
+    loadAnimation(loaded.table, loaded.counts, folder.file("a.dmx"), chunked);
+    EXPECT_EQ(loaded.table.cell(2, 4), "1234");
+    EXPECT_EQ(loaded.table.cell(4, 1), "255");
 }
 
 // Every cell of the visible table and a margin around it, as text.
-std::vector<std::string> visibleCells(const TStepTable& table, int margin = 0) {
+std::vector<std::string> visibleCells(const StepTable& table, int margin = 0) {
     std::vector<std::string> cells;
-    for (int r = 0; r < table.RowCount() + margin; ++r)
-        for (int c = 0; c < table.ColCount() + margin; ++c) cells.push_back(table.Cells(c, r));
+    for (int r = 0; r < table.rowCount() + margin; ++r)
+        for (int c = 0; c < table.columnCount() + margin; ++c) cells.push_back(table.cell(c, r));
     return cells;
 }
 
@@ -318,38 +309,38 @@ TEST(AnimationFileLoad, ExampleLoadsBack) {
     TempFolder folder;
     FreshTable saved;
     fillExample(saved.table);
-    dosave(saved.table, folder.file("example.dmx"));
+    saveAnimation(saved.table, folder.file("example.dmx"));
 
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     counts.setSteps(9);
     counts.setChannels(30);
-    doload(table, counts, folder.file("example.dmx"));
+    loadAnimation(table, counts, folder.file("example.dmx"));
     EXPECT_EQ(counts.steps(), 4);
     EXPECT_EQ(counts.channels(), 2);
-    EXPECT_EQ(table.RowCount(), 5);
-    EXPECT_EQ(table.ColCount(), 5);
+    EXPECT_EQ(table.rowCount(), 5);
+    EXPECT_EQ(table.columnCount(), 5);
     EXPECT_EQ(visibleCells(table), visibleCells(saved.table));
-    EXPECT_EQ(table.Cells(1, 1), "10");
-    EXPECT_EQ(table.Cells(4, 1), "255");
-    EXPECT_EQ(table.Cells(4, 0), "Kanal 2");
+    EXPECT_EQ(table.cell(1, 1), "10");
+    EXPECT_EQ(table.cell(4, 1), "255");
+    EXPECT_EQ(table.cell(4, 0), "Kanal 2");
 }
 
 TEST(AnimationFileLoad, RoundTripOfAFullTable) {
     TempFolder folder;
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     fillFull(table, counts);
-    table.doupdate();
-    dosave(table, folder.file("full.dmx"));
+    table.refresh();
+    saveAnimation(table, folder.file("full.dmx"));
 
-    TStepTable loaded;
+    StepTable loaded;
     TableCounts loadedCounts(loaded);
-    doload(loaded, loadedCounts, folder.file("full.dmx"));
+    loadAnimation(loaded, loadedCounts, folder.file("full.dmx"));
     EXPECT_EQ(loadedCounts.steps(), kMaxSteps);
     EXPECT_EQ(loadedCounts.channels(), kMaxChannels);
     EXPECT_EQ(visibleCells(loaded), visibleCells(table));
-    EXPECT_EQ(loaded.Cells(2, 1), "65534") << "times are unsigned";
+    EXPECT_EQ(loaded.cell(2, 1), "65534") << "times are unsigned";
 }
 
 TEST(AnimationFileLoad, ChannelCountIsTheHighestNonZeroChannel) {
@@ -367,12 +358,12 @@ TEST(AnimationFileLoad, ChannelCountIsTheHighestNonZeroChannel) {
         writeBytes(folder.file("a.dmx"),
                    concat({recordBytes(5, 6, 0x10, {}), recordBytes(0, 0, 0x20, c.second)}));
         FreshTable t;
-        doload(t.table, t.counts, folder.file("a.dmx"));
+        loadAnimation(t.table, t.counts, folder.file("a.dmx"));
         EXPECT_EQ(t.counts.channels(), c.channels);
-        EXPECT_EQ(t.table.ColCount(), c.channels + 3);
+        EXPECT_EQ(t.table.columnCount(), c.channels + 3);
         EXPECT_EQ(t.counts.steps(), 2);
-        EXPECT_EQ(t.table.Cells(1, 1), "5");
-        EXPECT_EQ(t.table.Cells(2, 1), "6");
+        EXPECT_EQ(t.table.cell(1, 1), "5");
+        EXPECT_EQ(t.table.cell(2, 1), "6");
     }
 }
 
@@ -386,8 +377,8 @@ TEST(AnimationFileLoad, MarksAndReservedBytesAreIgnored) {
                concat({recordBytes(1, 2, 0x10, {{2, 9}}), recordBytes(3, 4, 0x20, {})}));
     FreshTable a;
     FreshTable b;
-    doload(a.table, a.counts, folder.file("odd.dmx"));
-    doload(b.table, b.counts, folder.file("plain.dmx"));
+    loadAnimation(a.table, a.counts, folder.file("odd.dmx"));
+    loadAnimation(b.table, b.counts, folder.file("plain.dmx"));
     EXPECT_EQ(visibleCells(a.table, 510), visibleCells(b.table, 510));
 }
 
@@ -397,14 +388,14 @@ TEST(AnimationFileLoad, SameFileTwiceGivesTheSameTable) {
                concat({recordBytes(1, 2, 0x10, {{2, 9}}), recordBytes(3, 4, 0x00, {}),
                        recordBytes(5, 6, 0x20, {{1, 1}})}));
     FreshTable t;
-    doload(t.table, t.counts, folder.file("a.dmx"));
+    loadAnimation(t.table, t.counts, folder.file("a.dmx"));
     const auto first = visibleCells(t.table, 3);
-    ASSERT_EQ(t.table.ColCount(), 5);
+    ASSERT_EQ(t.table.columnCount(), 5);
     // The counts already hold 3 steps and 2 channels, so they resize nothing: the table shrinks
     // back from 507 columns only because the load applies the counts itself.
-    doload(t.table, t.counts, folder.file("a.dmx"));
-    EXPECT_EQ(t.table.ColCount(), 5);
-    EXPECT_EQ(t.table.RowCount(), 4);
+    loadAnimation(t.table, t.counts, folder.file("a.dmx"));
+    EXPECT_EQ(t.table.columnCount(), 5);
+    EXPECT_EQ(t.table.rowCount(), 4);
     EXPECT_EQ(visibleCells(t.table, 3), first);
 }
 
@@ -412,21 +403,21 @@ TEST(AnimationFileLoad, EmptyFileLeavesOneRefreshedStepAndOneChannel) {
     TempFolder folder;
     writeBytes(folder.file("empty.dmx"), {});
     FreshTable t;
-    t.table.setCells(1, 1, "abc");
-    t.table.setCells(2, 1, "70000");
-    t.table.setCells(3, 1, "300");
-    t.table.setCells(3, 2, "300");
-    doload(t.table, t.counts, folder.file("empty.dmx"));
+    t.table.setCell(1, 1, "abc");
+    t.table.setCell(2, 1, "70000");
+    t.table.setCell(3, 1, "300");
+    t.table.setCell(3, 2, "300");
+    loadAnimation(t.table, t.counts, folder.file("empty.dmx"));
     EXPECT_EQ(t.counts.steps(), 1);
     EXPECT_EQ(t.counts.channels(), 1);
-    EXPECT_EQ(t.table.RowCount(), 2);
-    EXPECT_EQ(t.table.ColCount(), 4);
-    EXPECT_EQ(t.table.Cells(1, 1), "0");
-    EXPECT_EQ(t.table.Cells(2, 1), "65535");
-    EXPECT_EQ(t.table.Cells(3, 1), "255");
-    EXPECT_EQ(t.table.Cells(3, 2), "300") << "a retained row keeps its text";
-    EXPECT_EQ(t.table.Cells(0, 1), "Schritt 1");
-    EXPECT_EQ(t.table.Cells(3, 0), "Kanal 1");
+    EXPECT_EQ(t.table.rowCount(), 2);
+    EXPECT_EQ(t.table.columnCount(), 4);
+    EXPECT_EQ(t.table.cell(1, 1), "0");
+    EXPECT_EQ(t.table.cell(2, 1), "65535");
+    EXPECT_EQ(t.table.cell(3, 1), "255");
+    EXPECT_EQ(t.table.cell(3, 2), "300") << "a retained row keeps its text";
+    EXPECT_EQ(t.table.cell(0, 1), "Schritt 1");
+    EXPECT_EQ(t.table.cell(3, 0), "Kanal 1");
 }
 
 TEST(AnimationFileLoad, RowsPastTheLoadedStepsKeepWhatTheyHeld) {
@@ -434,15 +425,15 @@ TEST(AnimationFileLoad, RowsPastTheLoadedStepsKeepWhatTheyHeld) {
     writeBytes(folder.file("a.dmx"),
                concat({recordBytes(1, 0, 0x10, {}), recordBytes(2, 0, 0x20, {})}));
     FreshTable t;
-    t.table.setCells(1, 3, "33");
-    t.table.setCells(3, 4, "hello");
-    doload(t.table, t.counts, folder.file("a.dmx"));
+    t.table.setCell(1, 3, "33");
+    t.table.setCell(3, 4, "hello");
+    loadAnimation(t.table, t.counts, folder.file("a.dmx"));
     EXPECT_EQ(t.counts.steps(), 2);
-    EXPECT_EQ(t.table.Cells(1, 3), "33");
-    EXPECT_EQ(t.table.Cells(3, 4), "hello");
+    EXPECT_EQ(t.table.cell(1, 3), "33");
+    EXPECT_EQ(t.table.cell(3, 4), "hello");
     t.counts.setSteps(4);
-    EXPECT_EQ(t.table.Cells(1, 3), "33");
-    EXPECT_EQ(t.table.Cells(3, 4), "0") << "refreshed once visible again";
+    EXPECT_EQ(t.table.cell(1, 3), "33");
+    EXPECT_EQ(t.table.cell(3, 4), "0") << "refreshed once visible again";
 }
 
 TEST(AnimationFileLoad, MoreThanAThousandRecordsAreReadWhole) {
@@ -457,16 +448,16 @@ TEST(AnimationFileLoad, MoreThanAThousandRecordsAreReadWhole) {
     records.back() = recordBytes(4242, 17, 0x20, {{504, 99}});
     writeBytes(folder.file("big.dmx"), concat(records));
     FreshTable t;
-    doload(t.table, t.counts, folder.file("big.dmx"));
+    loadAnimation(t.table, t.counts, folder.file("big.dmx"));
     EXPECT_EQ(t.counts.steps(), 1000);
-    EXPECT_EQ(t.table.RowCount(), 1001);
+    EXPECT_EQ(t.table.rowCount(), 1001);
     EXPECT_EQ(t.counts.channels(), 504) << "record 1001 still counts for the channels";
-    EXPECT_EQ(t.table.Cells(1, 1000), "1000");
-    EXPECT_EQ(t.table.Cells(1, 1001), "4242") << "retained row";
-    EXPECT_EQ(t.table.Cells(2, 1001), "17");
-    EXPECT_EQ(t.table.Cells(506, 1001), "99");
+    EXPECT_EQ(t.table.cell(1, 1000), "1000");
+    EXPECT_EQ(t.table.cell(1, 1001), "4242") << "retained row";
+    EXPECT_EQ(t.table.cell(2, 1001), "17");
+    EXPECT_EQ(t.table.cell(506, 1001), "99");
 
-    dosave(t.table, folder.file("again.dmx"));
+    saveAnimation(t.table, folder.file("again.dmx"));
     EXPECT_EQ(readBytes(folder.file("again.dmx")).size(), 1000 * kRecordSize)
         << "steps past 1000 are not saved";
 }

@@ -68,26 +68,26 @@ TEST_P(FileChangesUnderTheLoad, LoadsWhatItReadsOrChangesNothing) {
     TempFolder folder;
     const std::string path = folder.file("a.dmx");
     writeBytes(path, records(3, 10));
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
-    table.doupdate();
-    table.setCells(1, 1, "abc");
-    table.setCells(5, 2, "300");
+    table.refresh();
+    table.setCell(1, 1, "abc");
+    table.setCell(5, 2, "300");
 
     ChangingIo io(path, change.apply);
     int error = 0;
     try {
-        doload(table, counts, path, io);
+        loadAnimation(table, counts, path, io);
     } catch (const FileError& e) {
         error = e.code();
     }
     EXPECT_EQ(error, change.error);
     EXPECT_EQ(counts.steps(), change.steps);
-    EXPECT_EQ(table.RowCount(), change.steps + 1);
-    EXPECT_EQ(table.Cells(1, 1), change.firstHold);
+    EXPECT_EQ(table.rowCount(), change.steps + 1);
+    EXPECT_EQ(table.cell(1, 1), change.firstHold);
     if (change.error != 0) {
-        EXPECT_EQ(table.ColCount(), 5);
-        EXPECT_EQ(table.Cells(5, 2), "300");
+        EXPECT_EQ(table.columnCount(), 5);
+        EXPECT_EQ(table.cell(5, 2), "300");
     }
 }
 

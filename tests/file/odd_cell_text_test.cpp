@@ -51,7 +51,7 @@ const std::vector<OddText>& oddTexts() {
 
 TEST(OddCellText, KeptUntilTheRefreshSavedAsItsValueAndRefreshedToIt) {
     TempFolder folder;
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     const auto& texts = oddTexts();
     counts.setSteps(int(texts.size()));
@@ -59,16 +59,16 @@ TEST(OddCellText, KeptUntilTheRefreshSavedAsItsValueAndRefreshedToIt) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const int row = int(i) + 1;
         for (int col = kHoldCol; col <= kFirstChannelCol + 2; ++col)
-            table.setCells(col, row, texts[i].text);
+            table.setCell(col, row, texts[i].text);
     }
 
-    dosave(table, folder.file("odd.dmx"));
+    saveAnimation(table, folder.file("odd.dmx"));
     const Bytes saved = readBytes(folder.file("odd.dmx"));
     ASSERT_EQ(saved.size(), texts.size() * kRecordSize);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const int row = int(i) + 1;
         SCOPED_TRACE("row " + std::to_string(row));
-        EXPECT_EQ(table.Cells(kFirstChannelCol, row), texts[i].text) << "the save changes no cell";
+        EXPECT_EQ(table.cell(kFirstChannelCol, row), texts[i].text) << "the save changes no cell";
         const auto value = std::uint32_t(texts[i].value);
         const std::uint8_t* rec = saved.data() + i * kRecordSize;
         EXPECT_EQ(rec[0] | rec[1] << 8, value & 0xFFFF);
@@ -76,13 +76,13 @@ TEST(OddCellText, KeptUntilTheRefreshSavedAsItsValueAndRefreshedToIt) {
         for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(rec[8 + ch], value & 0xFF);
     }
 
-    table.doupdate();
+    table.refresh();
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const int row = int(i) + 1;
         SCOPED_TRACE("row " + std::to_string(row));
         const std::string refreshed = std::to_string(texts[i].value);
         for (int col = kHoldCol; col <= kFirstChannelCol + 2; ++col)
-            EXPECT_EQ(table.Cells(col, row), refreshed);
+            EXPECT_EQ(table.cell(col, row), refreshed);
     }
 }
 

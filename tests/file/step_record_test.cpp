@@ -10,7 +10,7 @@ namespace {
 using RecordBytes = std::array<std::uint8_t, kRecordSize>;
 
 TEST(StepRecord, EncodesTheLayoutLittleEndian) {
-    TStepRecord record;
+    StepRecord record;
     record.HoldTime = 0x1234;
     record.DimTime = 0xFFFE;
     record.Marks = kLastMark;
@@ -35,7 +35,7 @@ TEST(StepRecord, DecodesAndIgnoresTheReservedBytes) {
     in[4] = kFirstMark;
     in[5] = in[6] = in[7] = 0x99;
     in[8 + 6] = 200;
-    const TStepRecord record = TStepRecord::decode(in);
+    const StepRecord record = StepRecord::decode(in);
     EXPECT_EQ(record.HoldTime, 10);
     EXPECT_EQ(record.DimTime, 0x0201);
     EXPECT_EQ(record.Marks, kFirstMark);

@@ -90,38 +90,39 @@ constexpr int kRetainedCol = 20;
 constexpr int kFarCol = kMaxChannels + kExtraCols + 3;
 
 // What the window could hold before the load: text, unrefreshed values, retained cells.
-void prepare(TStepTable& table, TableCounts& counts) {
-    table.doupdate();
+void prepare(StepTable& table, TableCounts& counts) {
+    table.refresh();
     counts.setChannels(6);
     counts.setSteps(3);
-    table.setCells(1, 1, "abc");
-    table.setCells(3, 2, "300");
-    table.setCells(8, 3, "-7");
-    table.setCells(kRetainedCol, 1, "retained");
-    table.setCells(2, kRetainedRow, "kept");
-    table.setCells(kFarCol, 2, "far");
+    table.setCell(1, 1, "abc");
+    table.setCell(3, 2, "300");
+    table.setCell(8, 3, "-7");
+    table.setCell(kRetainedCol, 1, "retained");
+    table.setCell(2, kRetainedRow, "kept");
+    table.setCell(kFarCol, 2, "far");
 }
 
-std::vector<std::string> snapshot(const TStepTable& table) {
+std::vector<std::string> snapshot(const StepTable& table) {
     std::vector<std::string> cells;
     for (int r = 0; r < kSnapshotRows; ++r)
-        for (int c = 0; c < kSnapshotCols; ++c) cells.push_back(table.Cells(c, r));
-    cells.push_back(table.Cells(kRetainedCol, 1));
-    cells.push_back(table.Cells(kFarCol, 2));
+        for (int c = 0; c < kSnapshotCols; ++c) cells.push_back(table.cell(c, r));
+    cells.push_back(table.cell(kRetainedCol, 1));
+    cells.push_back(table.cell(kFarCol, 2));
     return cells;
 }
 
-void checkDimensions(const TStepTable& table, const StepCounts& counts) {
+void checkDimensions(const StepTable& table, const StepCounts& counts) {
     expect(counts.steps() >= kMinSteps && counts.steps() <= kMaxSteps, "step count out of range");
     expect(counts.channels() >= kMinChannels && counts.channels() <= kMaxChannels,
            "channel count out of range");
-    expect(table.RowCount() == counts.steps() + 1, "RowCount is not steps + 1");
-    expect(table.ColCount() == counts.channels() + kExtraCols, "ColCount is not channels + 3");
+    expect(table.rowCount() == counts.steps() + 1, "rowCount is not steps + 1");
+    expect(table.columnCount() == counts.channels() + kExtraCols,
+           "columnCount is not channels + 3");
 }
 
 std::string number(int value) { return std::to_string(value); }
 
-void checkLoaded(const TStepTable& table, const StepCounts& counts,
+void checkLoaded(const StepTable& table, const StepCounts& counts,
                  std::span<const std::uint8_t> data) {
     const int records = int(data.size() / kRecordSize);
     int highest = 1;
@@ -132,36 +133,34 @@ void checkLoaded(const TStepTable& table, const StepCounts& counts,
     expect(counts.steps() == std::clamp(records, kMinSteps, kMaxSteps), "step count");
     expect(counts.channels() == highest, "channel count");
 
-    expect(table.Cells(0, 0).empty(), "corner cell written");
-    expect(table.Cells(kHoldCol, 0) == "Haltezeit" && table.Cells(kDimCol, 0) == "Dimmzeit",
+    expect(table.cell(0, 0).empty(), "corner cell written");
+    expect(table.cell(kHoldCol, 0) == "Haltezeit" && table.cell(kDimCol, 0) == "Dimmzeit",
            "time headers");
-    for (int c = kFirstChannelCol; c < table.ColCount(); ++c)
-        expect(table.Cells(c, 0) == "Kanal " + number(c - 2), "channel header");
-    for (int r = 1; r < table.RowCount(); ++r)
-        expect(table.Cells(0, r) == "Schritt " + number(r), "step label");
+    for (int c = kFirstChannelCol; c < table.columnCount(); ++c)
+        expect(table.cell(c, 0) == "Kanal " + number(c - 2), "channel header");
+    for (int r = 1; r < table.rowCount(); ++r)
+        expect(table.cell(0, r) == "Schritt " + number(r), "step label");
 
     // Every channel of every record is in the table, shown or retained.
     for (int r = 1; r <= records; ++r) {
         const std::uint8_t* rec = data.data() + std::size_t(r - 1) * kRecordSize;
-        expect(table.Cells(kHoldCol, r) == number(rec[0] | rec[1] << 8), "hold time");
-        expect(table.Cells(kDimCol, r) == number(rec[2] | rec[3] << 8), "dim time");
+        expect(table.cell(kHoldCol, r) == number(rec[0] | rec[1] << 8), "hold time");
+        expect(table.cell(kDimCol, r) == number(rec[2] | rec[3] << 8), "dim time");
         for (std::size_t i = 0; i < kRecordChannels; ++i)
-            expect(table.Cells(kFirstChannelCol + int(i), r) == number(rec[8 + i]),
-                   "channel value");
+            expect(table.cell(kFirstChannelCol + int(i), r) == number(rec[8 + i]), "channel value");
     }
     if (records == 0) {
-        expect(table.Cells(kHoldCol, 1) == "0", "the former step is refreshed");
-        expect(table.Cells(kDimCol, 1) == "0", "the former step is refreshed");
+        expect(table.cell(kHoldCol, 1) == "0", "the former step is refreshed");
+        expect(table.cell(kDimCol, 1) == "0", "the former step is refreshed");
     }
-    if (records < kRetainedRow)
-        expect(table.Cells(2, kRetainedRow) == "kept", "rows past the file");
+    if (records < kRetainedRow) expect(table.cell(2, kRetainedRow) == "kept", "rows past the file");
 }
 
 // Saving what was loaded gives the loaded records back, with fresh marks and reserved bytes.
-void checkSavedAgain(const TStepTable& table, std::span<const std::uint8_t> data) {
+void checkSavedAgain(const StepTable& table, std::span<const std::uint8_t> data) {
     MemoryIo io({});
-    dosave(table, kName, io);
-    const int steps = table.RowCount() - 1;
+    saveAnimation(table, kName, io);
+    const int steps = table.rowCount() - 1;
     expect(io.saved.size() == std::size_t(steps) * kRecordSize, "saved size");
     const int records = int(data.size() / kRecordSize);
     for (int r = 0; r < std::min(records, steps); ++r) {
@@ -179,7 +178,7 @@ void checkSavedAgain(const TStepTable& table, std::span<const std::uint8_t> data
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> file(data, size);
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     prepare(table, counts);
     const auto before = snapshot(table);
@@ -189,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryIo io(file);
     bool loaded = false;
     try {
-        doload(table, counts, kName, io);
+        loadAnimation(table, counts, kName, io);
         loaded = true;
     } catch (const FileError& error) {
         expect(error.code() == FileError::kReadPastEnd,

@@ -50,7 +50,7 @@ std::int32_t referenceRead(std::string_view text) {
         }
     }
     if (text.empty()) return 0;
-    __int128 value = 0;
+    __extension__ __int128 value = 0;
     for (const char c : text) {
         const int digit = digitOf(c, base);
         if (digit < 0) return 0;
@@ -81,19 +81,19 @@ void checkNumber(std::int32_t value, std::string_view text) {
 }
 
 void checkInTable(std::string_view text, std::int32_t value) {
-    TStepTable table;
+    StepTable table;
     const int row = 1;
-    for (const int col : {kHoldCol, kFirstChannelCol}) table.setCells(col, row, text);
-    if (table.Cells(kFirstChannelCol, row) != text) fail("the table changed the text", text);
+    for (const int col : {kHoldCol, kFirstChannelCol}) table.setCell(col, row, text);
+    if (table.cell(kFirstChannelCol, row) != text) fail("the table changed the text", text);
     if (table.readCell(kFirstChannelCol, row) != value) fail("readCell differs", text);
     std::int32_t held = 0;
     const bool isNumber = table.numberAt(kFirstChannelCol, row, held);
     if (isNumber != canonicalValue(text).has_value() || (isNumber && held != value))
         fail("numberAt differs from canonicalValue", text);
-    table.doupdate();
-    if (table.Cells(kHoldCol, row) != writeValue(std::min(value, kMaxTime)))
+    table.refresh();
+    if (table.cell(kHoldCol, row) != writeValue(std::min(value, kMaxTime)))
         fail("refreshed time", text);
-    if (table.Cells(kFirstChannelCol, row) != writeValue(std::min(value, kMaxBrightness)))
+    if (table.cell(kFirstChannelCol, row) != writeValue(std::min(value, kMaxBrightness)))
         fail("refreshed channel", text);
 }
 
@@ -104,9 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t value = referenceRead(text);
     if (readValue(text) != value) fail("readValue differs from the reference", text);
 
-    const std::optional<std::int32_t> canonical =
-        printed(value) == text ? std::optional(value) : std::nullopt;
-    if (canonicalValue(text) != canonical) fail("canonicalValue", text);
+    const bool isCanonical = printed(value) == text;
+    const std::optional<std::int32_t> canonical = canonicalValue(text);
+    if (canonical.has_value() != isCanonical || (isCanonical && *canonical != value))
+        fail("canonicalValue", text);
 
     checkNumber(value, text);
     if (size >= sizeof(std::int32_t)) {

@@ -7,55 +7,39 @@
 
 #include "step_counts.h"
 #include "step_table.h"
+#include "table_test_support.h"
 
 namespace {
-
-using Texts = std::vector<std::string>;
 
 constexpr int kStep = 2;
 
 struct RotateCase {
-    bool right;
-    bool wrap;
+    ShiftDirection direction;
+    ShiftKind kind;
     Texts before;
     Texts after;
 };
-
-// Every cell of rows 0 to RowCount and columns 0 to ColCount, so that a cell just outside the
-// dimensions counts too.
-Texts snapshot(const TStepTable& table) {
-    Texts texts;
-    for (int r = 0; r <= table.RowCount(); ++r)
-        for (int c = 0; c <= table.ColCount(); ++c) texts.push_back(table.Cells(c, r));
-    return texts;
-}
-
-Texts channelsOf(const TStepTable& table, int step) {
-    Texts texts;
-    for (int c = 3; c < table.ColCount(); ++c) texts.push_back(table.Cells(c, step));
-    return texts;
-}
 
 class RotateTest : public testing::TestWithParam<RotateCase> {};
 
 TEST_P(RotateTest, MovesTheChannelTextsOfOneStepOnly) {
     const RotateCase& rc = GetParam();
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     counts.setChannels(int(rc.before.size()));
     applyCounts(table, counts);
-    table.setCells(1, kStep, "abc");
-    table.setCells(2, kStep, "70000");
-    table.setCells(table.ColCount(), kStep, "retained");
-    for (int c = 3; c < table.ColCount(); ++c) {
-        table.setCells(c, kStep, rc.before[std::size_t(c - 3)]);
-        table.setCells(c, kStep + 1, "9");
+    table.setCell(1, kStep, "abc");
+    table.setCell(2, kStep, "70000");
+    table.setCell(table.columnCount(), kStep, "retained");
+    for (int c = 3; c < table.columnCount(); ++c) {
+        table.setCell(c, kStep, rc.before[std::size_t(c - 3)]);
+        table.setCell(c, kStep + 1, "9");
     }
     Texts expected = snapshot(table);
     for (std::size_t i = 0; i < rc.after.size(); ++i)
-        expected[std::size_t(kStep * (table.ColCount() + 1) + 3) + i] = rc.after[i];
+        expected[std::size_t(kStep * (table.columnCount() + 1) + 3) + i] = rc.after[i];
 
-    rotate(table, kStep, rc.right, rc.wrap);
+    shiftChannels(table, kStep, rc.direction, rc.kind);
 
     EXPECT_EQ(channelsOf(table, kStep), rc.after);
     EXPECT_EQ(snapshot(table), expected) << "only the channels of the step change";
@@ -63,25 +47,40 @@ TEST_P(RotateTest, MovesTheChannelTextsOfOneStepOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, RotateTest,
-    testing::Values(RotateCase{true, false, {"1", "abc", " 3", "4"}, {"1", "1", "abc", " 3"}},
-                    RotateCase{true, true, {"1", "abc", " 3", "4"}, {"4", "1", "abc", " 3"}},
-                    RotateCase{false, false, {"1", "abc", " 3", "4"}, {"abc", " 3", "4", "4"}},
-                    RotateCase{false, true, {"1", "abc", " 3", "4"}, {"abc", " 3", "4", "1"}},
-                    RotateCase{true, false, {"10", "20"}, {"10", "10"}},
-                    RotateCase{true, true, {"10", "20"}, {"20", "10"}},
-                    RotateCase{false, false, {"10", "20"}, {"20", "20"}},
-                    RotateCase{false, true, {"10", "20"}, {"20", "10"}},
-                    RotateCase{true, false, {"7"}, {"7"}}, RotateCase{true, true, {"7"}, {"7"}},
-                    RotateCase{false, false, {"7"}, {"7"}}, RotateCase{false, true, {"7"}, {"7"}}));
+    testing::Values(RotateCase{ShiftDirection::Right,
+                               ShiftKind::Shift,
+                               {"1", "abc", " 3", "4"},
+                               {"1", "1", "abc", " 3"}},
+                    RotateCase{ShiftDirection::Right,
+                               ShiftKind::Rotate,
+                               {"1", "abc", " 3", "4"},
+                               {"4", "1", "abc", " 3"}},
+                    RotateCase{ShiftDirection::Left,
+                               ShiftKind::Shift,
+                               {"1", "abc", " 3", "4"},
+                               {"abc", " 3", "4", "4"}},
+                    RotateCase{ShiftDirection::Left,
+                               ShiftKind::Rotate,
+                               {"1", "abc", " 3", "4"},
+                               {"abc", " 3", "4", "1"}},
+                    RotateCase{ShiftDirection::Right, ShiftKind::Shift, {"10", "20"}, {"10", "10"}},
+                    RotateCase{
+                        ShiftDirection::Right, ShiftKind::Rotate, {"10", "20"}, {"20", "10"}},
+                    RotateCase{ShiftDirection::Left, ShiftKind::Shift, {"10", "20"}, {"20", "20"}},
+                    RotateCase{ShiftDirection::Left, ShiftKind::Rotate, {"10", "20"}, {"20", "10"}},
+                    RotateCase{ShiftDirection::Right, ShiftKind::Shift, {"7"}, {"7"}},
+                    RotateCase{ShiftDirection::Right, ShiftKind::Rotate, {"7"}, {"7"}},
+                    RotateCase{ShiftDirection::Left, ShiftKind::Shift, {"7"}, {"7"}},
+                    RotateCase{ShiftDirection::Left, ShiftKind::Rotate, {"7"}, {"7"}}));
 
 TEST(Rotate, UnrefreshedTextBecomesZeroOnlyAtTheNextRefresh) {
-    TStepTable table;
+    StepTable table;
     applyCounts(table, TableCounts(table));
-    table.setCells(3, 1, "abc");
-    table.setCells(4, 1, "300");
-    rotate(table, 1, true, true);
+    table.setCell(3, 1, "abc");
+    table.setCell(4, 1, "300");
+    shiftChannels(table, 1, ShiftDirection::Right, ShiftKind::Rotate);
     EXPECT_EQ(channelsOf(table, 1), (Texts{"300", "abc"}));
-    table.doupdate();
+    table.refresh();
     EXPECT_EQ(channelsOf(table, 1), (Texts{"255", "0"}));
 }
 

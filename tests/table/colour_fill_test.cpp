@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "step_counts.h"
+#include "step_limits.h"
 #include "step_table.h"
 
 namespace {
@@ -24,25 +25,27 @@ class FillTest : public testing::TestWithParam<FillCase> {};
 
 TEST_P(FillTest, RepeatsRedGreenBlueOverTheChannelsOfOneStep) {
     const FillCase& fc = GetParam();
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     counts.setChannels(fc.channels);
     applyCounts(table, counts);
-    table.setCells(1, kStep, "abc");
-    table.setCells(2, kStep, "12");
-    for (int c = 3; c < table.ColCount(); ++c) table.setCells(c, kStep, "x");
-    table.setCells(table.ColCount(), kStep, "retained");
+    table.setCell(1, kStep, "abc");
+    table.setCell(2, kStep, "12");
+    for (int c = kFirstChannelCol; c < table.columnCount(); ++c) table.setCell(c, kStep, "x");
+    table.setCell(table.columnCount(), kStep, "retained");
 
     fillColour(table, kStep, fc.channels, fc.colour);
 
     Texts channels;
-    for (int c = 3; c < table.ColCount(); ++c) channels.push_back(table.Cells(c, kStep));
+    for (int c = kFirstChannelCol; c < table.columnCount(); ++c)
+        channels.push_back(table.cell(c, kStep));
     EXPECT_EQ(channels, fc.after);
-    EXPECT_EQ(table.Cells(1, kStep), "abc") << "no refresh, times unchanged";
-    EXPECT_EQ(table.Cells(2, kStep), "12");
-    EXPECT_EQ(table.Cells(table.ColCount(), kStep), "retained");
+    EXPECT_EQ(table.cell(1, kStep), "abc") << "no refresh, times unchanged";
+    EXPECT_EQ(table.cell(2, kStep), "12");
+    EXPECT_EQ(table.cell(table.columnCount(), kStep), "retained");
     for (int r : {kStep - 1, kStep + 1})
-        for (int c = 3; c < table.ColCount(); ++c) EXPECT_EQ(table.Cells(c, r), "0");
+        for (int c = kFirstChannelCol; c < table.columnCount(); ++c)
+            EXPECT_EQ(table.cell(c, r), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,8 +67,8 @@ TEST(StartColour, TakesTheLowByteOfEachReadValue) {
         {{"0x12345678", "-2", "511"}, {0x78, 254, 255}},
     };
     for (const auto& sc : cases) {
-        TStepTable table;
-        for (int i = 0; i < 3; ++i) table.setCells(3 + i, kStep, sc.channels[std::size_t(i)]);
+        StepTable table;
+        for (int i = 0; i < 3; ++i) table.setCell(3 + i, kStep, sc.channels[std::size_t(i)]);
         EXPECT_EQ(startColour(table, kStep), sc.colour) << sc.channels[0];
     }
 }

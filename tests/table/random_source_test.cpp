@@ -39,7 +39,7 @@ TEST(RandomSource, FollowsTheCongruentialFormula) {
         {0xFFFFFFFFu, {{100, 4160191484u, 96}}},
     };
     for (const auto& sc : cases) {
-        TRandomSource random(sc.seed);
+        RandomSource random(sc.seed);
         for (const auto& d : sc.draws) {
             EXPECT_EQ(random.rnd(d.m), d.value) << "seed " << sc.seed << " m " << d.m;
             EXPECT_EQ(random.state(), d.state) << "seed " << sc.seed << " m " << d.m;
@@ -50,7 +50,7 @@ TEST(RandomSource, FollowsTheCongruentialFormula) {
 // The switching sequence waits for a dark channel; that only ends if every channel comes up.
 TEST(RandomSource, ReachesEveryValueBelowTheLargestChannelCount) {
     constexpr std::uint32_t kChannels = 504;
-    TRandomSource random(12345u);
+    RandomSource random(12345u);
     std::vector<bool> seen(kChannels, false);
     std::uint32_t missing = kChannels;
     for (int i = 0; i < 100000 && missing > 0; ++i) {
@@ -65,9 +65,9 @@ TEST(RandomSource, ReachesEveryValueBelowTheLargestChannelCount) {
 }
 
 TEST(RandomSource, ClockSeedMovesWithTime) {
-    const std::uint32_t first = TRandomSource::clockSeed();
+    const std::uint32_t first = RandomSource::clockSeed();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_NE(TRandomSource::clockSeed(), first);
+    EXPECT_NE(RandomSource::clockSeed(), first);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "step_counts.h"
+#include "step_limits.h"
 #include "step_table.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr int kUnmarked = -1;
 
 // The cell texts that identify marked step `id` in column c; they survive a refresh.
 std::string marker(int id, int col) {
-    return std::to_string(col < 3 ? id * 1000 + col : id * 10 + col);
+    return std::to_string(col < kFirstChannelCol ? id * 1000 + col : id * 10 + col);
 }
 
 class StepRowsTest : public testing::Test {
@@ -30,23 +31,23 @@ protected:
     }
 
     void mark(int row, int id) {
-        for (int c = 1; c < table.ColCount(); ++c) table.setCells(c, row, marker(id, c));
+        for (int c = 1; c < table.columnCount(); ++c) table.setCell(c, row, marker(id, c));
     }
 
     [[nodiscard]] int idAt(int row) const {
         const int id = table.readCell(1, row) / 1000;
-        for (int c = 1; c < table.ColCount(); ++c)
-            if (table.Cells(c, row) != marker(id, c)) return kUnmarked;
+        for (int c = 1; c < table.columnCount(); ++c)
+            if (table.cell(c, row) != marker(id, c)) return kUnmarked;
         return id;
     }
 
     [[nodiscard]] Steps visibleSteps() const {
         Steps ids;
-        for (int r = 1; r < table.RowCount(); ++r) ids.push_back(idAt(r));
+        for (int r = 1; r < table.rowCount(); ++r) ids.push_back(idAt(r));
         return ids;
     }
 
-    TStepTable table;
+    StepTable table;
     TableCounts counts{table};
 };
 
@@ -64,12 +65,12 @@ TEST_P(InsertDeleteTest, MovesTheLaterStepsAndChangesTheCount) {
     const MoveCase& mc = GetParam();
     markSteps(4);
     if (mc.op == Op::Insert) {
-        doinsert(table, counts, mc.step);
+        insertStep(table, counts, mc.step);
     } else {
-        dodelete(table, counts, mc.step);
+        deleteStep(table, counts, mc.step);
     }
     EXPECT_EQ(counts.steps(), int(mc.after.size()));
-    EXPECT_EQ(table.RowCount(), int(mc.after.size()) + 1);
+    EXPECT_EQ(table.rowCount(), int(mc.after.size()) + 1);
     EXPECT_EQ(visibleSteps(), mc.after);
 }
 
@@ -83,20 +84,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, InsertDeleteTest,
 
 TEST_F(StepRowsTest, AfterInsertTheLabelsBelowRepeatTheRowAboveUntilARefresh) {
     markSteps(4);
-    doinsert(table, counts, 3);
-    EXPECT_EQ(table.Cells(0, 3), "Schritt 3");
-    EXPECT_EQ(table.Cells(0, 4), "Schritt 3");
-    EXPECT_EQ(table.Cells(0, 5), "Schritt 4");
-    table.doupdate();
-    EXPECT_EQ(table.Cells(0, 4), "Schritt 4");
-    EXPECT_EQ(table.Cells(0, 5), "Schritt 5");
+    insertStep(table, counts, 3);
+    EXPECT_EQ(table.cell(0, 3), "Schritt 3");
+    EXPECT_EQ(table.cell(0, 4), "Schritt 3");
+    EXPECT_EQ(table.cell(0, 5), "Schritt 4");
+    table.refresh();
+    EXPECT_EQ(table.cell(0, 4), "Schritt 4");
+    EXPECT_EQ(table.cell(0, 5), "Schritt 5");
 }
 
 TEST_F(StepRowsTest, InsertAtTheLastCountPushesTheLastStepIntoTheRetainedRow) {
     markSteps(1000);
-    doinsert(table, counts, 998);
+    insertStep(table, counts, 998);
     EXPECT_EQ(counts.steps(), 1000);
-    EXPECT_EQ(table.RowCount(), 1001);
+    EXPECT_EQ(table.rowCount(), 1001);
     EXPECT_EQ(idAt(997), 997);
     EXPECT_EQ(idAt(998), 998);
     EXPECT_EQ(idAt(999), 998);
@@ -107,22 +108,22 @@ TEST_F(StepRowsTest, InsertAtTheLastCountPushesTheLastStepIntoTheRetainedRow) {
 TEST_F(StepRowsTest, DeletingTheOnlyStepTakesTheNeverUsedRowBelowWithoutRefresh) {
     counts.setSteps(1);
     mark(1, 1);
-    dodelete(table, counts, 1);
+    deleteStep(table, counts, 1);
     EXPECT_EQ(counts.steps(), 1);
-    EXPECT_EQ(table.RowCount(), 2);
-    for (int c = 0; c < table.ColCount(); ++c) EXPECT_EQ(table.Cells(c, 1), "") << c;
-    table.doupdate();
-    EXPECT_EQ(table.Cells(1, 1), "0");
-    EXPECT_EQ(table.Cells(0, 1), "Schritt 1");
+    EXPECT_EQ(table.rowCount(), 2);
+    for (int c = 0; c < table.columnCount(); ++c) EXPECT_EQ(table.cell(c, 1), "") << c;
+    table.refresh();
+    EXPECT_EQ(table.cell(1, 1), "0");
+    EXPECT_EQ(table.cell(0, 1), "Schritt 1");
 }
 
 TEST_F(StepRowsTest, DeletingTheOnlyStepShowsTheRetainedStepBelow) {
     markSteps(2);
     counts.setSteps(1);
-    dodelete(table, counts, 1);
+    deleteStep(table, counts, 1);
     EXPECT_EQ(counts.steps(), 1);
     EXPECT_EQ(idAt(1), 2);
-    EXPECT_EQ(table.Cells(0, 1), "Schritt 2") << "no refresh follows";
+    EXPECT_EQ(table.cell(0, 1), "Schritt 2") << "no refresh follows";
 }
 
 struct CopyCase {
@@ -137,12 +138,12 @@ TEST_P(CopyTest, CopiesBetweenRowsInsideTheTableAndOneRowPast) {
     const CopyCase& cc = GetParam();
     markSteps(4);
     mark(5, 5);
-    table.setCells(table.ColCount(), cc.src, "beyond");
-    EXPECT_EQ(docopy(table, cc.src, cc.dst), cc.dst);
+    table.setCell(table.columnCount(), cc.src, "beyond");
+    copyStep(table, cc.src, cc.dst);
     EXPECT_EQ(visibleSteps(), cc.after);
     EXPECT_EQ(counts.steps(), 4);
-    for (int r = 1; r <= 4; ++r) EXPECT_EQ(table.Cells(0, r), "Schritt " + std::to_string(r));
-    EXPECT_EQ(table.Cells(table.ColCount(), cc.dst), "") << "columns past the table stay";
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(table.cell(0, r), "Schritt " + std::to_string(r));
+    EXPECT_EQ(table.cell(table.columnCount(), cc.dst), "") << "columns past the table stay";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CopyTest,
@@ -153,21 +154,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyTest,
 
 TEST_F(StepRowsTest, CopyDownFromTheLastStepShowsWhenTheCountGrows) {
     markSteps(4);
-    EXPECT_EQ(docopy(table, 4, 5), 5);
+    copyStep(table, 4, 5);
     EXPECT_EQ(visibleSteps(), (Steps{1, 2, 3, 4}));
     counts.setSteps(5);
-    EXPECT_EQ(table.Cells(1, 5), marker(4, 1));
-    EXPECT_EQ(table.Cells(4, 5), marker(4, 4));
-    EXPECT_EQ(table.Cells(0, 5), "Schritt 5");
+    EXPECT_EQ(table.cell(1, 5), marker(4, 1));
+    EXPECT_EQ(table.cell(4, 5), marker(4, 4));
+    EXPECT_EQ(table.cell(0, 5), "Schritt 5");
 }
 
 TEST_F(StepRowsTest, CopyUpFromTheFirstStepLeavesTheHeaderRow) {
     markSteps(4);
-    table.setCells(3, 1, "abc");
-    EXPECT_EQ(docopy(table, 1, 0), 0);
-    EXPECT_EQ(table.Cells(1, 0), "Haltezeit");
-    EXPECT_EQ(table.Cells(0, 0), "");
-    EXPECT_EQ(table.Cells(3, 1), "0") << "the refresh runs in every case";
+    table.setCell(3, 1, "abc");
+    copyStep(table, 1, 0);
+    EXPECT_EQ(table.cell(1, 0), "Haltezeit");
+    EXPECT_EQ(table.cell(0, 0), "");
+    EXPECT_EQ(table.cell(3, 1), "0") << "the refresh runs in every case";
 }
 
 }  // namespace

@@ -14,36 +14,36 @@
 namespace {
 
 TEST(StepTable, FreshTableAfterFirstRefresh) {
-    TStepTable table;
-    EXPECT_EQ(table.ColCount(), 5);
-    EXPECT_EQ(table.RowCount(), 5);
-    EXPECT_EQ(table.Cells(1, 1), "");
-    table.doupdate();
-    EXPECT_EQ(table.Cells(0, 0), "");
-    EXPECT_EQ(table.Cells(1, 0), "Haltezeit");
-    EXPECT_EQ(table.Cells(2, 0), "Dimmzeit");
-    EXPECT_EQ(table.Cells(3, 0), "Kanal 1");
-    EXPECT_EQ(table.Cells(4, 0), "Kanal 2");
+    StepTable table;
+    EXPECT_EQ(table.columnCount(), 5);
+    EXPECT_EQ(table.rowCount(), 5);
+    EXPECT_EQ(table.cell(1, 1), "");
+    table.refresh();
+    EXPECT_EQ(table.cell(0, 0), "");
+    EXPECT_EQ(table.cell(1, 0), "Haltezeit");
+    EXPECT_EQ(table.cell(2, 0), "Dimmzeit");
+    EXPECT_EQ(table.cell(3, 0), "Kanal 1");
+    EXPECT_EQ(table.cell(4, 0), "Kanal 2");
     for (int r = 1; r <= 4; ++r) {
-        EXPECT_EQ(table.Cells(0, r), "Schritt " + std::to_string(r));
-        for (int c = 1; c <= 4; ++c) EXPECT_EQ(table.Cells(c, r), "0") << c << ',' << r;
+        EXPECT_EQ(table.cell(0, r), "Schritt " + std::to_string(r));
+        for (int c = 1; c <= 4; ++c) EXPECT_EQ(table.cell(c, r), "0") << c << ',' << r;
     }
-    EXPECT_EQ(table.Cells(5, 1), "") << "outside the dimensions nothing is written";
-    EXPECT_EQ(table.Cells(0, 5), "");
+    EXPECT_EQ(table.cell(5, 1), "") << "outside the dimensions nothing is written";
+    EXPECT_EQ(table.cell(0, 5), "");
 }
 
 TEST(StepTable, CellsKeepAnyTextExactly) {
-    TStepTable table;
+    StepTable table;
     for (const char* text : {"abc", " 7", "007", "-0", "Schritt 01", "Kanal 3", "Schritt -2",
                              "Haltezeit", "Kanal", "ä€", "255"}) {
-        table.setCells(3, 2, text);
-        EXPECT_EQ(table.Cells(3, 2), text);
+        table.setCell(3, 2, text);
+        EXPECT_EQ(table.cell(3, 2), text);
     }
-    table.setCells(700, 90000, "far");
-    EXPECT_EQ(table.Cells(700, 90000), "far");
+    table.setCell(700, 90000, "far");
+    EXPECT_EQ(table.cell(700, 90000), "far");
     EXPECT_EQ(table.readCell(700, 90000), 0);
-    table.setCells(700, 90000, "");
-    EXPECT_EQ(table.Cells(700, 90000), "");
+    table.setCell(700, 90000, "");
+    EXPECT_EQ(table.cell(700, 90000), "");
 }
 
 struct RefreshCase {
@@ -62,77 +62,77 @@ TEST(StepTable, RefreshClampsUpperLimitsOnly) {
         {3, "", "0"},          {4, "Schritt 2", "0"},   {3, "-2147483648", "-2147483648"},
         {3, "255", "255"},
     };
-    TStepTable table;
+    StepTable table;
     for (const auto& c : cases) {
-        table.setCells(c.col, 2, c.text);
-        table.doupdate();
-        EXPECT_EQ(table.Cells(c.col, 2), c.refreshed) << c.text << " in column " << c.col;
+        table.setCell(c.col, 2, c.text);
+        table.refresh();
+        EXPECT_EQ(table.cell(c.col, 2), c.refreshed) << c.text << " in column " << c.col;
     }
 }
 
 TEST(StepTable, RetainedCellsShowAgainWhenTheTableGrows) {
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
     counts.setChannels(10);
-    for (int c = 5; c <= 12; ++c) table.setCells(c, 1, std::to_string(c * 10));
-    table.setCells(12, 2, "abc");
+    for (int c = 5; c <= 12; ++c) table.setCell(c, 1, std::to_string(c * 10));
+    table.setCell(12, 2, "abc");
     counts.setChannels(2);
-    EXPECT_EQ(table.ColCount(), 5);
+    EXPECT_EQ(table.columnCount(), 5);
     counts.setChannels(10);
     for (int c = 5; c <= 12; ++c)
-        EXPECT_EQ(table.Cells(c, 1), std::to_string(std::min(c * 10, 255)));
-    EXPECT_EQ(table.Cells(12, 2), "0");
+        EXPECT_EQ(table.cell(c, 1), std::to_string(std::min(c * 10, 255)));
+    EXPECT_EQ(table.cell(12, 2), "0");
 
     counts.setSteps(5);
-    for (int r = 3; r <= 5; ++r) table.setCells(1, r, std::to_string(r));
+    for (int r = 3; r <= 5; ++r) table.setCell(1, r, std::to_string(r));
     counts.setSteps(2);
-    EXPECT_EQ(table.Cells(1, 4), "4") << "cells outside are not touched";
-    EXPECT_EQ(table.Cells(0, 4), "Schritt 4");
+    EXPECT_EQ(table.cell(1, 4), "4") << "cells outside are not touched";
+    EXPECT_EQ(table.cell(0, 4), "Schritt 4");
     counts.setSteps(5);
-    for (int r = 3; r <= 5; ++r) EXPECT_EQ(table.Cells(1, r), std::to_string(r));
+    for (int r = 3; r <= 5; ++r) EXPECT_EQ(table.cell(1, r), std::to_string(r));
 }
 
 TEST(StepCounts, ClampAndResizeOnlyOnChange) {
-    TStepTable table;
+    StepTable table;
     TableCounts counts(table);
-    table.setCells(3, 1, "300");
+    table.setCell(3, 1, "300");
     counts.setSteps(4);
-    EXPECT_EQ(table.Cells(3, 1), "300") << "no change, no refresh";
+    EXPECT_EQ(table.cell(3, 1), "300") << "no change, no refresh";
     counts.setSteps(5000);
     EXPECT_EQ(counts.steps(), 1000);
-    EXPECT_EQ(table.RowCount(), 1001);
-    EXPECT_EQ(table.Cells(3, 1), "255");
+    EXPECT_EQ(table.rowCount(), 1001);
+    EXPECT_EQ(table.cell(3, 1), "255");
     counts.setChannels(0);
     EXPECT_EQ(counts.channels(), 1);
-    EXPECT_EQ(table.ColCount(), 4);
+    EXPECT_EQ(table.columnCount(), 4);
     counts.setChannels(9999);
-    EXPECT_EQ(table.ColCount(), 507);
+    EXPECT_EQ(table.columnCount(), 507);
 }
 
 TEST(StepTable, MoveRowsCopiesVisibleColumnsOnlyLikeOneRowAtATime) {
-    TStepTable table;
-    table.setColCount(4);
+    StepTable table;
+    table.setColumnCount(4);
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 6; ++c)
-            table.setCells(c, r, "t" + std::to_string(c) + "_" + std::to_string(r));
+            table.setCell(c, r, "t" + std::to_string(c) + "_" + std::to_string(r));
     table.moveRows(2, 3, 3);  // rows 2..4 down by one, as an insert does
-    EXPECT_EQ(table.Cells(0, 2), "t0_2");
-    EXPECT_EQ(table.Cells(0, 3), "t0_2");
-    EXPECT_EQ(table.Cells(3, 5), "t3_4");
-    EXPECT_EQ(table.Cells(4, 5), "t4_5") << "columns past ColCount stay";
+    EXPECT_EQ(table.cell(0, 2), "t0_2");
+    EXPECT_EQ(table.cell(0, 3), "t0_2");
+    EXPECT_EQ(table.cell(3, 5), "t3_4");
+    EXPECT_EQ(table.cell(4, 5), "t4_5") << "columns past columnCount stay";
     table.moveRows(3, 3, 2);  // and back up, as a delete does
-    EXPECT_EQ(table.Cells(1, 2), "t1_2");
-    EXPECT_EQ(table.Cells(1, 4), "t1_4");
-    EXPECT_EQ(table.Cells(1, 5), "t1_4");
+    EXPECT_EQ(table.cell(1, 2), "t1_2");
+    EXPECT_EQ(table.cell(1, 4), "t1_4");
+    EXPECT_EQ(table.cell(1, 5), "t1_4");
     table.copyRow(7, 1);
-    EXPECT_EQ(table.Cells(2, 1), "t2_7");
-    EXPECT_EQ(table.Cells(5, 1), "t5_1");
+    EXPECT_EQ(table.cell(2, 1), "t2_7");
+    EXPECT_EQ(table.cell(5, 1), "t5_1");
 }
 
 // Random edits applied to the table and to a map of plain strings must read the same.
 TEST(StepTable, BehavesLikeAPlainStringGrid) {
     std::mt19937 rng(12345);
-    TStepTable table;
+    StepTable table;
     std::map<std::pair<int, int>, std::string> plain;
     const auto get = [&](int c, int r) {
         const auto it = plain.find({c, r});
@@ -146,7 +146,7 @@ TEST(StepTable, BehavesLikeAPlainStringGrid) {
         const int c = int(rng() % cols), r = int(rng() % rows);
         if (op < 55) {
             const std::string text = texts[rng() % std::size(texts)];
-            table.setCells(c, r, text);
+            table.setCell(c, r, text);
             plain[{c, r}] = text;
         } else if (op < 70) {
             const int v = int(rng() % 600) - 100;
@@ -158,7 +158,7 @@ TEST(StepTable, BehavesLikeAPlainStringGrid) {
             table.moveRows(first, count, dst);
             auto moved = plain;
             const auto copyRow = [&](int from, int to) {
-                for (int k = 0; k < table.ColCount(); ++k) moved[{k, to}] = get(k, from);
+                for (int k = 0; k < table.columnCount(); ++k) moved[{k, to}] = get(k, from);
             };
             // one row at a time, in the order that never reads an overwritten row
             if (dst > first) {
@@ -186,34 +186,34 @@ TEST(StepTable, BehavesLikeAPlainStringGrid) {
                     ASSERT_EQ(values[std::size_t(i)], readValue(get(first + i, r)));
             }
         } else if (op < 88) {
-            table.setColCount(int(rng() % cols) + 1);
+            table.setColumnCount(int(rng() % cols) + 1);
             table.setRowCount(int(rng() % rows) + 1);
         } else {
-            table.doupdate();
-            for (int k = 1; k < table.ColCount(); ++k)
+            table.refresh();
+            for (int k = 1; k < table.columnCount(); ++k)
                 plain[{k, 0}] = k == 1   ? "Haltezeit"
                                 : k == 2 ? "Dimmzeit"
                                          : "Kanal " + std::to_string(k - 2);
-            for (int k = 1; k < table.RowCount(); ++k)
+            for (int k = 1; k < table.rowCount(); ++k)
                 plain[{0, k}] = "Schritt " + std::to_string(k);
-            for (int cc = 1; cc < table.ColCount(); ++cc)
-                for (int rr = 1; rr < table.RowCount(); ++rr)
+            for (int cc = 1; cc < table.columnCount(); ++cc)
+                for (int rr = 1; rr < table.rowCount(); ++rr)
                     plain[{cc, rr}] =
                         writeValue(std::min(readValue(get(cc, rr)), cc >= 3 ? 255 : 65535));
         }
-        ASSERT_EQ(table.Cells(c, r), get(c, r)) << "after step " << step;
+        ASSERT_EQ(table.cell(c, r), get(c, r)) << "after step " << step;
     }
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r) {
-            ASSERT_EQ(table.Cells(c, r), get(c, r)) << c << ',' << r;
+            ASSERT_EQ(table.cell(c, r), get(c, r)) << c << ',' << r;
             ASSERT_EQ(table.readCell(c, r), readValue(get(c, r)));
         }
 }
 
 TEST(StepTable, NegativeIndicesAreRefused) {
-    TStepTable table;
-    EXPECT_THROW((void)table.Cells(-1, 0), std::out_of_range);
-    EXPECT_THROW(table.setCells(0, -1, "x"), std::out_of_range);
+    StepTable table;
+    EXPECT_THROW((void)table.cell(-1, 0), std::out_of_range);
+    EXPECT_THROW(table.setCell(0, -1, "x"), std::out_of_range);
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ constexpr std::uint32_t kSeed = 12345u;
 
 // How many draws took `used` from `seed` to its present state, by replaying them; gives up past
 // `limit`.
-[[nodiscard]] std::uint64_t drawsSince(std::uint32_t seed, const TRandomSource& used,
+[[nodiscard]] std::uint64_t drawsSince(std::uint32_t seed, const RandomSource& used,
                                        std::uint64_t limit) {
-    TRandomSource replay(seed);
+    RandomSource replay(seed);
     std::uint64_t draws = 0;
     while (replay.state() != used.state() && draws <= limit) {
         (void)replay.rnd(1);
@@ -45,8 +45,8 @@ class GeneratorTest : public testing::Test {
 protected:
     void generate(int n, int k, int w, std::uint32_t seed = kSeed) {
         counts.setChannels(n);
-        TRandomSource random(seed);
-        dogenerate(table, counts, fittedLitCount(k, n), w, random);
+        RandomSource random(seed);
+        generateSequence(table, counts, fittedLitCount(k, n), w, random);
     }
 
     // The channels at "255" in a row; every other channel of the row must be "0".
@@ -56,7 +56,7 @@ protected:
             std::int32_t v = -1;
             if (!table.numberAt(3 + i, row, v) || (v != 0 && v != 255)) {
                 ADD_FAILURE() << "row " << row << " channel " << i << ": "
-                              << table.Cells(3 + i, row);
+                              << table.cell(3 + i, row);
             } else if (v == 255) {
                 lit.insert(i);
             }
@@ -71,7 +71,7 @@ protected:
         }
     }
 
-    TStepTable table;
+    StepTable table;
     TableCounts counts{table};
 };
 
@@ -88,21 +88,21 @@ TEST(FittedLitCount, StaysBelowTheChannelCountButAtLeastOne) {
 
 TEST_F(GeneratorTest, EightChannelsThreeLitOneChange) {
     constexpr int n = 8, k = 3, w = 1;
-    table.setCells(1, 1, "12");
-    table.setCells(2, 1, "34");
+    table.setCell(1, 1, "12");
+    table.setCell(2, 1, "34");
     generate(n, k, w);
     const int last = rowsWritten(n, k, w);
 
     EXPECT_EQ(counts.steps(), 83);
-    EXPECT_EQ(table.RowCount(), 84);
+    EXPECT_EQ(table.rowCount(), 84);
     expectPatterns(1, last, k);
     for (int r = 1; r <= last; ++r) {
-        EXPECT_EQ(table.Cells(1, r), "12") << r;
-        EXPECT_EQ(table.Cells(2, r), "34") << r;
+        EXPECT_EQ(table.cell(1, r), "12") << r;
+        EXPECT_EQ(table.cell(2, r), "34") << r;
     }
-    EXPECT_EQ(table.Cells(3, last + 1), "") << "one row past the last written stays untouched";
+    EXPECT_EQ(table.cell(3, last + 1), "") << "one row past the last written stays untouched";
 
-    TRandomSource replay(kSeed);
+    RandomSource replay(kSeed);
     std::vector<int> init(k);
     for (int& c : init) c = int(replay.rnd(n));
     const Channels first(init.begin(), init.end());
@@ -131,32 +131,32 @@ TEST_F(GeneratorTest, MoreChangesThanLitChannelsLeaveNoClosingPhase) {
     generate(n, k, w);
     EXPECT_EQ(counts.steps(), 80);
     for (int r = 1; r <= 10 * n + 1; ++r) EXPECT_EQ(litAt(r).size(), 1u) << r;
-    EXPECT_EQ(table.Cells(3, 10 * n + 2), "");
+    EXPECT_EQ(table.cell(3, 10 * n + 2), "");
 }
 
 TEST_F(GeneratorTest, HundredChannelsWriteIntoRetainedRowsPastTheLastStep) {
     constexpr int n = 100, k = 5, w = 1;
     generate(n, k, w);
     EXPECT_EQ(counts.steps(), 1000);
-    EXPECT_EQ(table.RowCount(), 1001);
+    EXPECT_EQ(table.rowCount(), 1001);
     const int last = rowsWritten(n, k, w);
     ASSERT_EQ(last, 1006);
     expectPatterns(1, last, k);
-    EXPECT_EQ(table.Cells(3, last + 1), "");
+    EXPECT_EQ(table.cell(3, last + 1), "");
 }
 
 TEST_F(GeneratorTest, OneChannelStaysLitThroughEveryStep) {
     for (const int w : {1, 5}) {
         SCOPED_TRACE(w);
-        TStepTable fresh;
+        StepTable fresh;
         TableCounts freshCounts(fresh);
         freshCounts.setChannels(1);
-        TRandomSource random(kSeed);
-        dogenerate(fresh, freshCounts, fittedLitCount(1, 1), w, random);
+        RandomSource random(kSeed);
+        generateSequence(fresh, freshCounts, fittedLitCount(1, 1), w, random);
         EXPECT_EQ(freshCounts.steps(), 10 + 1 / w);
         const int last = rowsWritten(1, 1, w);
-        for (int r = 1; r <= last; ++r) EXPECT_EQ(fresh.Cells(3, r), "255") << r;
-        EXPECT_EQ(fresh.Cells(3, last + 1), "");
+        for (int r = 1; r <= last; ++r) EXPECT_EQ(fresh.cell(3, r), "255") << r;
+        EXPECT_EQ(fresh.cell(3, last + 1), "");
         EXPECT_EQ(drawsSince(kSeed, random, 10), 1u) << "only the starting pattern is drawn";
     }
 }
@@ -171,18 +171,18 @@ TEST_F(GeneratorTest, TimesOfStepOneAreCopiedAsTheyStandAfterTheCountIsSet) {
     // 83 is the count that 8 channels with 3 lit and 1 change ask for: no refresh then.
     const TimeCase cases[] = {{83, "abc", "abc"}, {4, "abc", "0"}, {83, "70000", "70000"}};
     for (const auto& tc : cases) {
-        TStepTable fresh;
+        StepTable fresh;
         TableCounts freshCounts(fresh);
         freshCounts.setChannels(8);
         freshCounts.setSteps(tc.stepsBefore);
-        fresh.setCells(1, 1, tc.hold);
-        fresh.setCells(2, 1, " 5");
-        TRandomSource random(kSeed);
-        dogenerate(fresh, freshCounts, 3, 1, random);
+        fresh.setCell(1, 1, tc.hold);
+        fresh.setCell(2, 1, " 5");
+        RandomSource random(kSeed);
+        generateSequence(fresh, freshCounts, 3, 1, random);
         const char* dim = tc.stepsBefore == 83 ? " 5" : "5";
         for (int r = 1; r <= rowsWritten(8, 3, 1); ++r) {
-            EXPECT_EQ(fresh.Cells(1, r), tc.copied) << tc.stepsBefore << " row " << r;
-            EXPECT_EQ(fresh.Cells(2, r), dim) << tc.stepsBefore << " row " << r;
+            EXPECT_EQ(fresh.cell(1, r), tc.copied) << tc.stepsBefore << " row " << r;
+            EXPECT_EQ(fresh.cell(2, r), dim) << tc.stepsBefore << " row " << r;
         }
     }
 }
@@ -190,14 +190,14 @@ TEST_F(GeneratorTest, TimesOfStepOneAreCopiedAsTheyStandAfterTheCountIsSet) {
 TEST_F(GeneratorTest, TheSeedDecidesTheWholeSequence) {
     constexpr int n = 12, k = 4, w = 2;
     const auto texts = [](std::uint32_t seed) {
-        TStepTable t;
+        StepTable t;
         TableCounts c(t);
         c.setChannels(n);
-        TRandomSource random(seed);
-        dogenerate(t, c, k, w, random);
+        RandomSource random(seed);
+        generateSequence(t, c, k, w, random);
         std::vector<std::string> all;
         for (int r = 0; r <= rowsWritten(n, k, w) + 1; ++r)
-            for (int col = 0; col <= t.ColCount(); ++col) all.push_back(t.Cells(col, r));
+            for (int col = 0; col <= t.columnCount(); ++col) all.push_back(t.cell(col, r));
         return all;
     };
     EXPECT_EQ(texts(7u), texts(7u));
@@ -205,9 +205,9 @@ TEST_F(GeneratorTest, TheSeedDecidesTheWholeSequence) {
 }
 
 TEST_F(GeneratorTest, RefusesCountsThatCannotBeDivided) {
-    TRandomSource random(kSeed);
-    EXPECT_THROW(dogenerate(table, counts, 0, 1, random), std::invalid_argument);
-    EXPECT_THROW(dogenerate(table, counts, 1, 0, random), std::invalid_argument);
+    RandomSource random(kSeed);
+    EXPECT_THROW(generateSequence(table, counts, 0, 1, random), std::invalid_argument);
+    EXPECT_THROW(generateSequence(table, counts, 1, 0, random), std::invalid_argument);
     EXPECT_EQ(counts.steps(), 4);
 }
 
@@ -230,12 +230,12 @@ TEST(GeneratorSweep, EndsForEveryChannelLitAndChangeCount) {
             const int k = fittedLitCount(requested, n);
             for (const int w : sc.changes) {
                 SCOPED_TRACE(testing::Message() << "n " << n << " k " << k << " w " << w);
-                TStepTable table;
+                StepTable table;
                 TableCounts counts(table);
                 counts.setChannels(n);
                 const std::uint32_t seed = std::uint32_t(n * 10007 + k * 101 + w);
-                TRandomSource random(seed);
-                dogenerate(table, counts, k, w, random);
+                RandomSource random(seed);
+                generateSequence(table, counts, k, w, random);
 
                 const std::uint64_t exchanges = n > 1 ? std::uint64_t(10 * n + 1) * w : 0;
                 const std::uint64_t bound = std::uint64_t(k) + exchanges * 4 * std::uint64_t(n);
@@ -252,7 +252,7 @@ TEST(GeneratorSweep, EndsForEveryChannelLitAndChangeCount) {
                     }
                     ASSERT_TRUE(lit >= 1 && lit <= k) << "row " << r;
                 }
-                EXPECT_EQ(table.Cells(3, last + 1), "");
+                EXPECT_EQ(table.cell(3, last + 1), "");
             }
         }
     }

@@ -12,18 +12,18 @@
 #include "app_texts.h"
 #include "form_fixture.h"
 #include "generator_panel.h"
+#include "spin_control.h"
 #include "step_grid.h"
 #include "step_table_model.h"
-#include "up_down.h"
 
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
     FormFixture f_;
-    std::unique_ptr<TForm1>& form_ = f_.form;
+    std::unique_ptr<MainWindow>& form_ = f_.form;
 
-    TForm1& shownForm() { return f_.shown(); }
+    MainWindow& shownForm() { return f_.shown(); }
     QString shown(int col, int row) { return f_.text(col, row); }
     QLineEdit* cellEditor() { return f_.editor(); }
     void focusCell(int col, int row) { QVERIFY(f_.focusCell(col, row)); }
@@ -53,20 +53,22 @@ private slots:
             QCOMPARE(shown(0, r), QString("Schritt %1").arg(r));
             for (int c = 1; c <= 4; ++c) QCOMPARE(shown(c, r), QString("0"));
         }
-        QCOMPARE(form_->LabeledEdit1->text(), QString("4"));
-        QCOMPARE(form_->LabeledEdit2->text(), QString("2"));
+        QCOMPARE(form_->stepCountField->edit()->text(), QString("4"));
+        QCOMPARE(form_->channelCountField->edit()->text(), QString("2"));
     }
 
     void layoutAsDesigned() {
         shownForm();
-        QCOMPARE(form_->LabeledEdit1->geometry(), QRect(104, 32, 121, 21));
-        QCOMPARE(form_->UpDown2->geometry(), QRect(377, 32, 15, 21));
-        QCOMPARE(form_->Panel1->height(), 121);
-        QCOMPARE(form_->StringGrid1->horizontalHeader()->defaultSectionSize(), 64);
-        QCOMPARE(form_->StringGrid1->verticalHeader()->defaultSectionSize(), 24);
-        QCOMPARE(form_->LabeledEdit1Label->text(), QString::fromUtf8("Anzahl der Schritte"));
-        QCOMPARE(form_->LabeledEdit2Label->text(), QString::fromUtf8("Anzahl der Kanäle"));
-        QVERIFY(!form_->PageControl1->isVisible());
+        QCOMPARE(form_->stepCountField->edit()->geometry(), QRect(104, 32, 121, 21));
+        QCOMPARE(form_->channelCountField->spin()->geometry(), QRect(377, 32, 15, 21));
+        QCOMPARE(form_->controlPanel->height(), 121);
+        QCOMPARE(form_->grid->horizontalHeader()->defaultSectionSize(), 64);
+        QCOMPARE(form_->grid->verticalHeader()->defaultSectionSize(), 24);
+        QCOMPARE(form_->stepCountField->caption()->text(),
+                 QString::fromUtf8("Anzahl der Schritte"));
+        QCOMPARE(form_->channelCountField->caption()->text(),
+                 QString::fromUtf8("Anzahl der Kanäle"));
+        QVERIFY(!form_->generatorPanel->isVisible());
     }
 
     void typingTheStepCountResizesAtEveryDigit_data() {
@@ -80,11 +82,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QList<int>, steps);
         shownForm();
-        retype(form_->LabeledEdit1, {});
+        retype(form_->stepCountField->edit(), {});
         QCOMPARE(form_->model().rowCount(), 4);
         for (int i = 0; i < typed.size(); ++i) {
-            QTest::keyClick(form_->LabeledEdit1, typed[i].toLatin1());
-            QCOMPARE(form_->table().RowCount(), steps[i] + 1);
+            QTest::keyClick(form_->stepCountField->edit(), typed[i].toLatin1());
+            QCOMPARE(form_->table().rowCount(), steps[i] + 1);
             QCOMPARE(form_->model().rowCount(), steps[i]);
         }
         QCOMPARE(shown(0, steps.back()), QString("Schritt %1").arg(steps.back()));
@@ -92,19 +94,19 @@ private slots:
 
     void arrowsStopAtTheRange() {
         shownForm();
-        retype(form_->LabeledEdit1, "1");
-        QTest::mouseClick(form_->UpDown1->downButton(), Qt::LeftButton);
-        QCOMPARE(form_->LabeledEdit1->text(), QString("1"));
-        QCOMPARE(form_->counts().steps(), 1);
-        QTest::keyClick(form_->LabeledEdit1, Qt::Key_Down);
-        QCOMPARE(form_->counts().steps(), 1);
-        QTest::keyClick(form_->LabeledEdit1, Qt::Key_Up);
-        QCOMPARE(form_->counts().steps(), 2);
+        retype(form_->stepCountField->edit(), "1");
+        QTest::mouseClick(form_->stepCountField->spin()->downButton(), Qt::LeftButton);
+        QCOMPARE(form_->stepCountField->edit()->text(), QString("1"));
+        QCOMPARE(form_->document().steps(), 1);
+        QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Down);
+        QCOMPARE(form_->document().steps(), 1);
+        QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Up);
+        QCOMPARE(form_->document().steps(), 2);
         QCOMPARE(form_->model().rowCount(), 2);
 
-        retype(form_->LabeledEdit2, "504");
-        QTest::mouseClick(form_->UpDown2->upButton(), Qt::LeftButton);
-        QCOMPARE(form_->LabeledEdit2->text(), QString("504"));
+        retype(form_->channelCountField->edit(), "504");
+        QTest::mouseClick(form_->channelCountField->spin()->upButton(), Qt::LeftButton);
+        QCOMPARE(form_->channelCountField->edit()->text(), QString("504"));
         QCOMPARE(form_->model().columnCount(), 506);
     }
 
@@ -112,30 +114,30 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         f_.create();
         shownForm();
-        retype(form_->LabeledEdit1, "999");
-        QTest::keyClick(form_->LabeledEdit1, Qt::Key_Up);
-        QCOMPARE(form_->LabeledEdit1->text(), QString("1.000"));
-        QCOMPARE(form_->counts().steps(), 1000);
-        QCOMPARE(form_->table().RowCount(), 1001);
-        QTest::keyClick(form_->LabeledEdit1, Qt::Key_Up);
-        QCOMPARE(form_->LabeledEdit1->text(), QString("1.000"));
-        retype(form_->LabeledEdit1, "1.000");
-        QCOMPARE(form_->counts().steps(), 1000);
-        QTest::keyClick(form_->LabeledEdit1, Qt::Key_Down);
-        QCOMPARE(form_->LabeledEdit1->text(), QString("999"));
+        retype(form_->stepCountField->edit(), "999");
+        QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Up);
+        QCOMPARE(form_->stepCountField->edit()->text(), QString("1.000"));
+        QCOMPARE(form_->document().steps(), 1000);
+        QCOMPARE(form_->table().rowCount(), 1001);
+        QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Up);
+        QCOMPARE(form_->stepCountField->edit()->text(), QString("1.000"));
+        retype(form_->stepCountField->edit(), "1.000");
+        QCOMPARE(form_->document().steps(), 1000);
+        QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Down);
+        QCOMPARE(form_->stepCountField->edit()->text(), QString("999"));
     }
 
     void typingIntoACellChangesItAtEveryKeystroke() {
         shownForm();
         focusCell(3, 2);
         QTest::keyClicks(cellEditor(), "30");
-        QCOMPARE(form_->table().Cells(3, 2), std::string("30"));
+        QCOMPARE(form_->table().cell(3, 2), std::string("30"));
         QTest::keyClick(cellEditor(), '0');
-        QCOMPARE(form_->table().Cells(3, 2), std::string("300"));
+        QCOMPARE(form_->table().cell(3, 2), std::string("300"));
         QTest::keyClick(cellEditor(), Qt::Key_Tab);
         QCOMPARE(shown(3, 2), QString("255"));
         QTRY_VERIFY(cellEditor());
-        QCOMPARE(form_->StringGrid1->currentIndex(), form_->model().index(1, 3));
+        QCOMPARE(form_->grid->currentIndex(), form_->model().index(1, 3));
     }
 
     void movingWithTheArrowKeysRefreshes() {
@@ -150,11 +152,11 @@ private slots:
         // Left and Right move the caret inside the text, and leave the cell only at its ends.
         QTest::keyClick(cellEditor(), Qt::Key_Left);
         QTest::keyClick(cellEditor(), Qt::Key_Right);
-        QCOMPARE(form_->StringGrid1->currentIndex(), form_->model().index(1, 0));
-        QCOMPARE(form_->table().Cells(1, 2), std::string("abc"));
+        QCOMPARE(form_->grid->currentIndex(), form_->model().index(1, 0));
+        QCOMPARE(form_->table().cell(1, 2), std::string("abc"));
         QTest::keyClick(cellEditor(), Qt::Key_Right);
         QCOMPARE(shown(1, 2), QString("0"));
-        QCOMPARE(form_->StringGrid1->currentIndex(), form_->model().index(1, 1));
+        QCOMPARE(form_->grid->currentIndex(), form_->model().index(1, 1));
     }
 
     void editorStaysOpenAfterEnterAndEscape() {
@@ -166,35 +168,35 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Escape);
         QCOMPARE(cellEditor(), editor);
         QCOMPARE(editor->text(), QString("12"));
-        QCOMPARE(form_->table().Cells(3, 1), std::string("12"));
+        QCOMPARE(form_->table().cell(3, 1), std::string("12"));
         QTest::keyClick(editor, '7');
-        QCOMPARE(form_->table().Cells(3, 1), std::string("7"));
+        QCOMPARE(form_->table().cell(3, 1), std::string("7"));
     }
 
     void leavingTheGridRefreshes() {
         shownForm();
         focusCell(4, 3);
         QTest::keyClicks(cellEditor(), " 7");
-        QCOMPARE(form_->table().Cells(4, 3), std::string(" 7"));
-        form_->LabeledEdit2->setFocus();
+        QCOMPARE(form_->table().cell(4, 3), std::string(" 7"));
+        form_->channelCountField->edit()->setFocus();
         QTRY_COMPARE(shown(4, 3), QString("7"));
     }
 
     void modelPassesTheModelTester() {
         QAbstractItemModelTester tester(&form_->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        form_->counts().setSteps(30);
-        form_->counts().setChannels(40);
+        form_->stepCountField->enter(30);
+        form_->channelCountField->enter(40);
         // The current cell goes with the removed rows and columns: the grid moves it, which must
         // not refresh or resize in the middle of the removal.
         shownForm();
-        form_->StringGrid1->setFocus();
-        form_->StringGrid1->setCurrentIndex(form_->model().index(25, 35));
+        form_->grid->setFocus();
+        form_->grid->setCurrentIndex(form_->model().index(25, 35));
         QTRY_VERIFY(cellEditor());
-        form_->counts().setSteps(3);
-        QCOMPARE(form_->StringGrid1->currentIndex().row(), 2);
+        form_->stepCountField->enter(3);
+        QCOMPARE(form_->grid->currentIndex().row(), 2);
         QCOMPARE(shown(0, 3), QString("Schritt 3"));
-        form_->counts().setChannels(1);
+        form_->channelCountField->enter(1);
         QCOMPARE(form_->model().columnCount(), 3);
     }
 
@@ -235,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1Test)
-#include "form1_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

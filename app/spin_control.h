@@ -8,10 +8,10 @@ class QToolButton;
 // A spin control attached to a text field. It holds a position within its range and writes it
 // into the field whenever the position is set; what is typed into the field becomes the
 // position only when the position is next read, and only if it is a whole number in range.
-class TUpDown : public QWidget {
+class SpinControl : public QWidget {
     Q_OBJECT
 public:
-    TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* parent);
+    SpinControl(QLineEdit* associate, int min, int max, int position, QWidget* parent);
 
     // Reads the field first, as the position is always read.
     [[nodiscard]] int position() const;

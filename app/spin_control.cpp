@@ -1,4 +1,4 @@
-#include "up_down.h"
+#include "spin_control.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <algorithm>
 
-TUpDown::TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* parent)
+SpinControl::SpinControl(QLineEdit* associate, int min, int max, int position, QWidget* parent)
     : QWidget(parent),
       associate_(associate),
       up_(new QToolButton(this)),
@@ -27,25 +27,25 @@ TUpDown::TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* 
     associate_->installEventFilter(this);
 }
 
-int TUpDown::position() const {
+int SpinControl::position() const {
     bool ok = false;
     const int typed = QLocale().toInt(associate_->text(), &ok);
     if (ok && typed >= min_ && typed <= max_) position_ = typed;
     return position_;
 }
 
-void TUpDown::setPosition(int position) {
+void SpinControl::setPosition(int position) {
     position = std::clamp(position, min_, max_);
     if (position == this->position()) return;
     position_ = position;
     writePosition();
 }
 
-void TUpDown::writePosition() { associate_->setText(QLocale().toString(position_)); }
+void SpinControl::writePosition() { associate_->setText(QLocale().toString(position_)); }
 
-void TUpDown::step(int delta) { setPosition(position() + delta); }
+void SpinControl::step(int delta) { setPosition(position() + delta); }
 
-bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
+bool SpinControl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == associate_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
@@ -56,7 +56,7 @@ bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TUpDown::resizeEvent(QResizeEvent*) {
+void SpinControl::resizeEvent(QResizeEvent*) {
     const int half = height() / 2;
     up_->setGeometry(0, 0, width(), half);
     down_->setGeometry(0, half, width(), height() - half);

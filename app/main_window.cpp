@@ -1,0 +1,357 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <iostream>
+
+#include "accessible_names.h"
+#include "animation_file.h"
+#include "app_texts.h"
+#include "button_pictures.h"
+#include "count_field.h"
+#include "dialogs.h"
+#include "error_message.h"
+#include "file_error.h"
+#include "generator_panel.h"
+#include "placed_label.h"
+#include "random_source.h"
+#include "spin_control.h"
+#include "step_grid.h"
+#include "step_table_model.h"
+#include "switching_sequence.h"
+
+namespace {
+
+constexpr int kFormWidth = 783;
+constexpr int kFormHeight = 540;
+constexpr int kPanelHeight = 121;
+constexpr int kPictureButtonSize = 25;
+
+constexpr char kTooFewChannelsText[] =
+    "Um eine Farbe einzustellen müssen mindestens 3 Kanäle angesteuert werden.";
+constexpr char kLitCountFittedText[] = "Achtung: Anzahl der Kanäle wurde angepasst";
+
+std::string nativePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+QLabel* namedLabel(QWidget* parent, const char* text, QRect geometry, const char* objectName) {
+    QLabel* label = placedLabel(parent, text, geometry);
+    label->setObjectName(QLatin1String(objectName));
+    return label;
+}
+
+}  // namespace
+
+template <typename Sender, typename Signal>
+void MainWindow::handle(Sender* sender, Signal signal, Handler handler) {
+    connect(sender, signal, this,
+            [this, handler] { run([this, handler] { return (this->*handler)(); }); });
+}
+
+MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      ownDialogs_(dialogs ? nullptr : std::make_unique<QtDialogs>()),
+      dialogs_(dialogs ? dialogs : ownDialogs_.get()),
+      seedSource_(&RandomSource::clockSeed) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8(kFormCaption));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+    controlPanel = new QWidget(client);
+    controlPanel->setObjectName(QStringLiteral("Panel1"));
+    controlPanel->setFixedHeight(kPanelHeight);
+    layout->addWidget(controlPanel);
+    buildPanel();
+    buildGrid();
+    layout->addWidget(grid, 1);
+    buildMenus();
+    generatorPanel = new GeneratorPanel(client);
+    handle(generatorPanel->generateButton, &QPushButton::clicked, &MainWindow::generateClicked);
+    connect(generatorPanel->cancelButton, &QPushButton::clicked, this,
+            [this] { generatorCancelled(); });
+    setAccessibleNames(*this);
+
+    resize(kFormWidth, kFormHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    // The spin controls coming up write their counts into the fields, which sizes and refreshes
+    // the table before anybody sees it.
+    stepCountField->comeUp();
+    channelCountField->comeUp();
+    grid->selectCellQuietly(model_->index(0, 0));
+    grid->setFocus();
+}
+
+MainWindow::~MainWindow() {
+    // The grid and its model read the document, which goes before the base class deletes
+    // children.
+    delete centralWidget();
+    delete model_;
+}
+
+void MainWindow::connectCountField(CountField* field, TableChange (StepDocument::*setCount)(int)) {
+    connect(field, &CountField::countEdited, this,
+            [this, setCount](int count) { present((document_.*setCount)(count)); });
+}
+
+void MainWindow::buildPanel() {
+    stepCountField = new CountField(controlPanel, "Anzahl der Schritte", {104, 32, 121, 21},
+                                    {kMinSteps, kMaxSteps, kInitialSteps});
+    stepCountField->edit()->setObjectName(QStringLiteral("LabeledEdit1"));
+    stepCountField->spin()->setObjectName(QStringLiteral("UpDown1"));
+    stepCountField->caption()->setObjectName(QStringLiteral("LabeledEdit1Label"));
+    channelCountField = new CountField(controlPanel, "Anzahl der Kanäle", {256, 32, 121, 21},
+                                       {kMinChannels, kMaxChannels, kInitialChannels});
+    channelCountField->edit()->setObjectName(QStringLiteral("LabeledEdit2"));
+    channelCountField->spin()->setObjectName(QStringLiteral("UpDown2"));
+    channelCountField->caption()->setObjectName(QStringLiteral("LabeledEdit2Label"));
+    connectCountField(stepCountField, &StepDocument::setSteps);
+    connectCountField(channelCountField, &StepDocument::setChannels);
+
+    timesHint =
+        namedLabel(controlPanel,
+                   "Zeiten: Einstellbar in 10tel Sekunden. Maximalwert: 65535 (ca. 1 Std. 50min)",
+                   {24, 72, 359, 13}, "Label1");
+    brightnessHint =
+        namedLabel(controlPanel,
+                   "Dimmwerte: Einstellbar im Bereich von 0-255. Wobei 255 der hellste Wert ist.",
+                   {24, 88, 360, 13}, "Label2");
+    shiftCaption = namedLabel(controlPanel, "Zeile verschieben", {464, 16, 84, 13}, "Label3");
+    copyCaption = namedLabel(controlPanel, "Zeile kopieren", {568, 16, 67, 13}, "Label4");
+    colourCaption = namedLabel(controlPanel, "RGB-Farbe einstellen", {656, 16, 100, 13}, "Label5");
+
+    loadButton = new QPushButton(QStringLiteral("laden"), controlPanel);
+    loadButton->setObjectName(QStringLiteral("Button1"));
+    loadButton->setGeometry(8, 8, 75, 25);
+    saveButton = new QPushButton(QStringLiteral("speichern"), controlPanel);
+    saveButton->setObjectName(QStringLiteral("Button2"));
+    saveButton->setGeometry(8, 40, 75, 25);
+    for (QPushButton* button : {loadButton, saveButton}) button->setFocusPolicy(Qt::StrongFocus);
+    handle(loadButton, &QPushButton::clicked, &MainWindow::loadClicked);
+    handle(saveButton, &QPushButton::clicked, &MainWindow::saveClicked);
+
+    namespace pictures = button_pictures;
+    shiftRightButton = pictureButton(464, 32, pictures::shiftRight(),
+                                     "1 Feld nach rechts verschieben", "SpeedButton1");
+    rotateRightButton = pictureButton(496, 32, pictures::rotateRight(),
+                                      "1 Feld nach rechts rotieren", "SpeedButton2");
+    shiftLeftButton = pictureButton(464, 64, pictures::shiftLeft(), "1 Feld nach links verschieben",
+                                    "SpeedButton4");
+    rotateLeftButton =
+        pictureButton(496, 64, pictures::rotateLeft(), " Feld nach links rotieren", "SpeedButton5");
+    copyDownButton =
+        pictureButton(568, 32, pictures::copyDown(),
+                      "aktuelle Zeile in die darunter liegende Zeile kopieren", "SpeedButton3");
+    copyUpButton =
+        pictureButton(568, 64, pictures::copyUp(),
+                      "aktuelle Zeile in die darüber liegende Zeile kopieren", "SpeedButton6");
+    colourButton = pictureButton(656, 32, pictures::colourSquares(), nullptr, "SpeedButton7");
+    handle(shiftRightButton, &QToolButton::clicked, &MainWindow::shiftRightClicked);
+    handle(rotateRightButton, &QToolButton::clicked, &MainWindow::rotateRightClicked);
+    handle(shiftLeftButton, &QToolButton::clicked, &MainWindow::shiftLeftClicked);
+    handle(rotateLeftButton, &QToolButton::clicked, &MainWindow::rotateLeftClicked);
+    handle(copyDownButton, &QToolButton::clicked, &MainWindow::copyDownClicked);
+    handle(copyUpButton, &QToolButton::clicked, &MainWindow::copyUpClicked);
+    handle(colourButton, &QToolButton::clicked, &MainWindow::colourClicked);
+}
+
+QToolButton* MainWindow::pictureButton(int left, int top, const QIcon& picture, const char* hint,
+                                       const char* objectName) {
+    auto* button = new QToolButton(controlPanel);
+    button->setObjectName(QLatin1String(objectName));
+    button->setGeometry(left, top, kPictureButtonSize, kPictureButtonSize);
+    button->setIcon(picture);
+    button->setIconSize(QSize(button_pictures::kSize, button_pictures::kSize));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (hint) button->setToolTip(QString::fromUtf8(hint));
+    return button;
+}
+
+void MainWindow::buildGrid() {
+    grid = new StepGrid(centralWidget());
+    grid->setObjectName(QStringLiteral("StringGrid1"));
+    model_ = new StepTableModel(document_, this);
+    grid->setModel(model_);
+    handle(grid, &StepGrid::selectingCell, &MainWindow::cellSelecting);
+    handle(grid, &StepGrid::exited, &MainWindow::gridLeft);
+}
+
+void MainWindow::buildMenus() {
+    sequencesMenu = menuBar()->addMenu(QString::fromUtf8("Verläufe"));
+    sequencesMenu->setObjectName(QStringLiteral("Verlufe1"));
+    randomSwitchingAction = sequencesMenu->addAction(QString::fromUtf8("zufällig einschalten"));
+    randomSwitchingAction->setObjectName(QStringLiteral("zuflligeinschalten1"));
+    connect(randomSwitchingAction, &QAction::triggered, this,
+            [this] { randomSwitchingTriggered(); });
+
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("popup_liste"));
+    insertStepAction = gridMenu->addAction(QString::fromUtf8("Zeile einfügen"));
+    insertStepAction->setObjectName(QStringLiteral("Zeileeinfgen"));
+    deleteStepAction = gridMenu->addAction(QString::fromUtf8("Zeile löschen"));
+    deleteStepAction->setObjectName(QStringLiteral("Zeilelschen2"));
+    grid->setContextMenu(gridMenu);
+    handle(insertStepAction, &QAction::triggered, &MainWindow::insertStepTriggered);
+    handle(deleteStepAction, &QAction::triggered, &MainWindow::deleteStepTriggered);
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) windowActivated();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::run(const std::function<TableChange()>& handler) {
+    TableChange change;
+    try {
+        change = handler();
+    } catch (const FileError&) {
+        // File errors come from load and save, which change nothing when they fail.
+        dialogs_->error(this, errorMessage(std::current_exception(), std::cerr));
+    } catch (...) {
+        // Any other fault may have ended an operation halfway, so the grid shows the whole
+        // table again before the error box comes up.
+        present(wholeTableChange());
+        dialogs_->error(this, errorMessage(std::current_exception(), std::cerr));
+    }
+    present(change);
+}
+
+TableChange MainWindow::wholeTableChange() const {
+    TableChange change;
+    change.shape = TableChange::Shape::Replaced;
+    change.before = change.after = Dimensions{document_.steps(), document_.channels()};
+    return change;
+}
+
+void MainWindow::present(const TableChange& change) {
+    grid->reshapeQuietly([this, &change] {
+        model_->apply(change);
+        stepCountField->show(document_.steps());
+        channelCountField->show(document_.channels());
+    });
+}
+
+int MainWindow::currentStep() const {
+    // Without a current cell the operations would act on the header row.
+    return std::clamp(grid->topSelectedRow() + 1, 1, std::max(1, document_.steps()));
+}
+
+void MainWindow::windowActivated() { setWindowTitle(QString::fromUtf8(kAppTitle)); }
+
+TableChange MainWindow::cellSelecting() { return document_.refresh(); }
+
+TableChange MainWindow::gridLeft() { return document_.refresh(); }
+
+TableChange MainWindow::loadClicked() {
+    const auto name = dialogs_->openFileName(this);
+    if (!name) return {};
+    return loadFile(*name);
+}
+
+void MainWindow::openFile(const QString& path) {
+    run([this, &path] { return loadFile(path); });
+}
+
+TableChange MainWindow::loadFile(const QString& name) {
+    return document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
+        loadAnimation(table, counts, path);
+    });
+}
+
+TableChange MainWindow::saveClicked() {
+    const auto name = dialogs_->saveFileName(this);
+    if (name) saveAnimation(document_.table(), nativePath(*name));
+    return {};
+}
+
+TableChange MainWindow::shiftRightClicked() {
+    return document_.shiftChannels(currentStep(), ShiftDirection::Right, ShiftKind::Shift);
+}
+
+TableChange MainWindow::rotateRightClicked() {
+    return document_.shiftChannels(currentStep(), ShiftDirection::Right, ShiftKind::Rotate);
+}
+
+TableChange MainWindow::shiftLeftClicked() {
+    return document_.shiftChannels(currentStep(), ShiftDirection::Left, ShiftKind::Shift);
+}
+
+TableChange MainWindow::rotateLeftClicked() {
+    return document_.shiftChannels(currentStep(), ShiftDirection::Left, ShiftKind::Rotate);
+}
+
+TableChange MainWindow::copyDownClicked() { return copyCurrentStepTo(currentStep() + 1); }
+
+TableChange MainWindow::copyUpClicked() { return copyCurrentStepTo(currentStep() - 1); }
+
+TableChange MainWindow::copyCurrentStepTo(int target) {
+    present(document_.copyStep(currentStep(), target));
+    // The grid shows step rows only, so a target outside them (above step 1, below the last step)
+    // leaves the selection on the nearest step.
+    const int row = std::clamp(target, 1, std::max(1, document_.steps()));
+    grid->selectCellQuietly(model_->index(row - 1, 0));
+    return {};
+}
+
+TableChange MainWindow::insertStepTriggered() { return document_.insertStep(currentStep()); }
+
+TableChange MainWindow::deleteStepTriggered() {
+    // The selection stays at its row, on the step that moved up into it.
+    grid->keepSelectionInPlace([this] { present(document_.deleteStep(currentStep())); });
+    return {};
+}
+
+TableChange MainWindow::colourClicked() {
+    if (document_.channels() < kMinFillChannels) {
+        dialogs_->information(this, QString::fromUtf8(kTooFewChannelsText));
+        return {};
+    }
+    const int step = currentStep();
+    const auto colour = dialogs_->chooseColour(this, startColour(document_.table(), step));
+    if (!colour) return {};
+    return document_.fillColour(step, *colour);
+}
+
+void MainWindow::randomSwitchingTriggered() {
+    generatorPanel->setCurrentIndex(0);
+    generatorPanel->show();
+    generatorPanel->raise();
+}
+
+TableChange MainWindow::generateClicked() {
+    RandomSource random(seedSource_());
+    const int channelCount = document_.channels();
+    SpinControl* litSpin = generatorPanel->litSpin;
+    if (litSpin->position() >= channelCount) {
+        litSpin->setPosition(channelCount - 1);
+        dialogs_->information(this, QString::fromUtf8(kLitCountFittedText));
+    }
+    const int lit = fittedLitCount(litSpin->position(), channelCount);
+    const TableChange change =
+        document_.generateSequence(lit, generatorPanel->changesSpin->position(), random);
+    generatorPanel->hide();
+    return change;
+}
+
+void MainWindow::generatorCancelled() { generatorPanel->hide(); }

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "step_document.h"
+
+class CountField;
+class Dialogs;
+class QAction;
+class QIcon;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class StepTableModel;
+class GeneratorPanel;
+class StepGrid;
+
+// The main window. It owns the document, and every change of it takes one road: a user event
+// reaches a handler here, the handler runs one operation of the document on the current step, and
+// the change record that comes back goes to the model, which tells the grid, and to the count
+// fields, which show the counts without running their handlers again.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    [[nodiscard]] StepDocument& document() noexcept { return document_; }
+    [[nodiscard]] const StepTable& table() const noexcept { return document_.table(); }
+    [[nodiscard]] StepTableModel& model() noexcept { return *model_; }
+    // The top row of the grid's selected range, as a table row.
+    [[nodiscard]] int currentStep() const;
+    // Where the random generator takes its seed from.
+    void setSeedSource(std::function<std::uint32_t()> source) { seedSource_ = std::move(source); }
+    // Loads an animation file as "laden" does with the name its dialog returns.
+    void openFile(const QString& path);
+
+    QWidget* controlPanel;
+    CountField* stepCountField;
+    CountField* channelCountField;
+    QLabel* timesHint;
+    QLabel* brightnessHint;
+    QLabel* shiftCaption;
+    QLabel* copyCaption;
+    QLabel* colourCaption;
+    QPushButton* loadButton;
+    QPushButton* saveButton;
+    QToolButton* shiftRightButton;
+    QToolButton* rotateRightButton;
+    QToolButton* copyDownButton;
+    QToolButton* shiftLeftButton;
+    QToolButton* rotateLeftButton;
+    QToolButton* copyUpButton;
+    QToolButton* colourButton;
+    StepGrid* grid;
+    QMenu* sequencesMenu;
+    QAction* randomSwitchingAction;
+    QMenu* gridMenu;
+    QAction* insertStepAction;
+    QAction* deleteStepAction;
+    GeneratorPanel* generatorPanel;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    using Handler = TableChange (MainWindow::*)();
+
+    void buildPanel();
+    void buildGrid();
+    void buildMenus();
+    QToolButton* pictureButton(int left, int top, const QIcon& picture, const char* hint,
+                               const char* objectName);
+    // Runs one handler and shows what it changed; a file error or any other failure ends it in
+    // the error box.
+    void run(const std::function<TableChange()>& handler);
+    // A change that has the grid show the whole table again.
+    [[nodiscard]] TableChange wholeTableChange() const;
+    // Connects a signal to a handler that runs through run().
+    template <typename Sender, typename Signal>
+    void handle(Sender* sender, Signal signal, Handler handler);
+    void present(const TableChange& change);
+    void connectCountField(CountField* field, TableChange (StepDocument::*setCount)(int));
+
+    void windowActivated();
+    TableChange cellSelecting();
+    TableChange gridLeft();
+    TableChange loadClicked();
+    TableChange loadFile(const QString& name);
+    TableChange saveClicked();
+    TableChange shiftRightClicked();
+    TableChange rotateRightClicked();
+    TableChange shiftLeftClicked();
+    TableChange rotateLeftClicked();
+    TableChange copyDownClicked();
+    TableChange copyUpClicked();
+    TableChange insertStepTriggered();
+    TableChange deleteStepTriggered();
+    TableChange colourClicked();
+    void randomSwitchingTriggered();
+    TableChange generateClicked();
+    void generatorCancelled();
+    TableChange copyCurrentStepTo(int target);
+
+    StepDocument document_;
+    std::unique_ptr<Dialogs> ownDialogs_;
+    Dialogs* dialogs_;
+    StepTableModel* model_ = nullptr;
+    std::function<std::uint32_t()> seedSource_;
+};

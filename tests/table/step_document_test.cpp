@@ -1,0 +1,186 @@
+#include "step_document.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "random_source.h"
+#include "step_limits.h"
+
+namespace {
+
+using Shape = TableChange::Shape;
+
+constexpr IndexSpan kNoRows{};
+
+// A document of `steps` steps and `channels` channels whose cells all hold numbers in range, so
+// that a refresh finds nothing to change.
+struct Document {
+    StepDocument doc;
+
+    Document(int steps, int channels) {
+        doc.setSteps(steps);
+        doc.setChannels(channels);
+        for (int r = 1; r <= steps; ++r)
+            for (int c = kHoldCol; c < channels + kExtraCols; ++c)
+                doc.setCell(c, r, std::to_string(r));
+        doc.refresh();
+    }
+    [[nodiscard]] std::string cell(int col, int row) const { return doc.table().cell(col, row); }
+};
+
+TEST(StepDocument, CountsSizeTheTable) {
+    Document d(6, 4);
+    EXPECT_EQ(d.doc.table().rowCount(), 7);
+    EXPECT_EQ(d.doc.table().columnCount(), 7);
+    EXPECT_EQ(d.doc.dimensions(), (Dimensions{6, 4}));
+}
+
+struct CountCase {
+    const char* name;
+    int steps;
+    int channels;
+    Shape shape;
+    int at;
+    int count;
+};
+
+class CountChangeTest : public testing::TestWithParam<CountCase> {};
+
+TEST_P(CountChangeTest, NamesTheRowsOrColumnsAtTheEnd) {
+    const CountCase& cc = GetParam();
+    Document d(5, 3);
+    const TableChange change =
+        cc.steps != 5 ? d.doc.setSteps(cc.steps) : d.doc.setChannels(cc.channels);
+    EXPECT_EQ(change.shape, cc.shape);
+    EXPECT_EQ(change.at, cc.at);
+    EXPECT_EQ(change.count, cc.count);
+    EXPECT_EQ(change.before, (Dimensions{5, 3}));
+    EXPECT_EQ(change.after, (Dimensions{cc.steps, cc.channels}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, CountChangeTest,
+    testing::Values(CountCase{"more steps", 8, 3, Shape::RowsInserted, 6, 3},
+                    CountCase{"fewer steps", 2, 3, Shape::RowsRemoved, 3, 3},
+                    CountCase{"more channels", 5, 7, Shape::ColumnsInserted, 6, 4},
+                    CountCase{"fewer channels", 5, 1, Shape::ColumnsRemoved, 4, 2}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ') ch = '_';
+        return name;
+    });
+
+TEST(StepDocument, ACountSetToItsValueStillRefreshesAndSaysWhatItChanged) {
+    Document d(4, 2);
+    d.doc.setCell(3, 2, "300");
+    d.doc.setCell(4, 3, "abc");
+    const TableChange change = d.doc.setSteps(4);
+    EXPECT_EQ(change.shape, Shape::Kept);
+    EXPECT_EQ(change.rows, (IndexSpan{2, 3}));
+    EXPECT_EQ(d.cell(3, 2), "255");
+    EXPECT_EQ(d.cell(4, 3), "0");
+    EXPECT_TRUE(d.doc.setChannels(2).changesNothing());
+}
+
+TEST(StepDocument, RefreshReportsOnlyWhatItChanged) {
+    Document d(10, 5);
+    EXPECT_TRUE(d.doc.refresh().changesNothing());
+    d.doc.setCell(1, 7, "70000");
+    const TableChange change = d.doc.refresh();
+    EXPECT_EQ(change.rows, (IndexSpan{7, 7}));
+    EXPECT_TRUE(change.stepLabels.empty());
+    EXPECT_FALSE(change.channelLabels);
+}
+
+TEST(StepDocument, InsertNamesTheRowBelowTheStep) {
+    Document d(5, 2);
+    const TableChange change = d.doc.insertStep(2);
+    EXPECT_EQ(change.shape, Shape::RowsInserted);
+    EXPECT_EQ(change.at, 3);
+    EXPECT_EQ(change.count, 1);
+    // The new sixth row was refreshed before the move pushed it past the last step.
+    EXPECT_EQ(change.rows, (IndexSpan{7, 7}));
+    EXPECT_EQ(change.after.steps, 6);
+    EXPECT_EQ(d.cell(3, 3), "2");
+    EXPECT_EQ(d.cell(3, 4), "3");
+}
+
+TEST(StepDocument, InsertAtTheMostStepsChangesTheRowsBelow) {
+    Document d(kMaxSteps, 1);
+    const TableChange change = d.doc.insertStep(998);
+    EXPECT_EQ(change.shape, Shape::Kept);
+    EXPECT_EQ(change.rows, (IndexSpan{999, kMaxSteps}));
+    EXPECT_EQ(change.stepLabels, (IndexSpan{999, kMaxSteps}));
+}
+
+TEST(StepDocument, DeleteNamesTheRemovedRowAndTheRelabelledOnes) {
+    Document d(5, 2);
+    const TableChange change = d.doc.deleteStep(2);
+    EXPECT_EQ(change.shape, Shape::RowsRemoved);
+    EXPECT_EQ(change.at, 2);
+    EXPECT_EQ(change.count, 1);
+    EXPECT_EQ(change.rows, kNoRows);
+    EXPECT_EQ(change.stepLabels, (IndexSpan{2, 4}));
+    EXPECT_EQ(d.cell(3, 2), "3");
+
+    Document one(1, 2);
+    const TableChange last = one.doc.deleteStep(1);
+    EXPECT_EQ(last.shape, Shape::Kept);
+    EXPECT_EQ(last.rows, (IndexSpan{1, 1}));
+}
+
+TEST(StepDocument, RowOperationsNameTheirRowAndColumns) {
+    Document d(4, 5);
+    struct Case {
+        const char* name;
+        TableChange change;
+        IndexSpan rows;
+        IndexSpan columns;
+    };
+    const Case cases[] = {
+        {"shift", d.doc.shiftChannels(2, ShiftDirection::Right, ShiftKind::Shift), {2, 2}, {3, 7}},
+        {"rotate", d.doc.shiftChannels(3, ShiftDirection::Left, ShiftKind::Rotate), {3, 3}, {3, 7}},
+        {"fill", d.doc.fillColour(4, Rgb{1, 2, 3}), {4, 4}, {3, 7}},
+        {"copy", d.doc.copyStep(1, 2), {2, 2}, {1, 7}},
+        {"cell", d.doc.setCell(5, 3, "9"), {3, 3}, {5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.change.shape, Shape::Kept);
+        EXPECT_EQ(c.change.rows, c.rows);
+        EXPECT_EQ(c.change.columns, c.columns);
+        EXPECT_EQ(c.change.before, c.change.after);
+    }
+}
+
+TEST(StepDocument, GenerationAndLoadReplaceEverything) {
+    Document d(4, 6);
+    RandomSource random(7);
+    const TableChange generated = d.doc.generateSequence(2, 1, random);
+    EXPECT_EQ(generated.shape, Shape::Replaced);
+    EXPECT_EQ(generated.before, (Dimensions{4, 6}));
+    EXPECT_EQ(generated.after, d.doc.dimensions());
+
+    const TableChange loaded = d.doc.load([](StepTable& table, StepCounts& counts) {
+        table.setCell(3, 1, "12");
+        counts.setSteps(2);
+        counts.setChannels(1);
+    });
+    EXPECT_EQ(loaded.shape, Shape::Replaced);
+    EXPECT_EQ(loaded.after, (Dimensions{2, 1}));
+    EXPECT_EQ(d.doc.table().rowCount(), 3);
+    EXPECT_EQ(d.doc.table().columnCount(), 4);
+}
+
+TEST(StepDocument, AFailedLoadPassesTheErrorOn) {
+    Document d(4, 2);
+    EXPECT_THROW(
+        d.doc.load([](StepTable&, StepCounts&) { throw std::runtime_error("unreadable"); }),
+        std::runtime_error);
+    EXPECT_EQ(d.doc.dimensions(), (Dimensions{4, 2}));
+}
+
+}  // namespace
