@@ -1,5 +1,6 @@
 #include "cell_delegate.h"
 
+#include <QBrush>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -21,6 +22,14 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     const QString text = index.data(Qt::EditRole).toString();
     // Refreshing the editor with the text it just wrote would move the caret.
     if (line->text() != text) line->setText(text);
+    // The editor keeps the cell's tint and is framed, so the current cell stands out on any tint.
+    const QVariant tint = index.data(Qt::BackgroundRole);
+    const QString look = QStringLiteral(
+                             "QLineEdit { border: 2px solid palette(highlight); "
+                             "background: %1; }")
+                             .arg(tint.isValid() ? qvariant_cast<QBrush>(tint).color().name()
+                                                 : QStringLiteral("palette(base)"));
+    if (line->styleSheet() != look) line->setStyleSheet(look);
 }
 
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

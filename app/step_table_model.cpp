@@ -1,7 +1,11 @@
 #include "step_table_model.h"
 
+#include <QBrush>
 #include <algorithm>
 
+#include "brightness.h"
+#include "cell_tint.h"
+#include "step_limits.h"
 #include "step_table.h"
 
 StepTableModel::StepTableModel(TStepTable& table, QObject* parent)
@@ -25,7 +29,12 @@ QString StepTableModel::cellText(int col, int row) const {
 }
 
 QVariant StepTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    if (!index.isValid()) return {};
+    if (role == Qt::BackgroundRole && tableColumn(index) >= kFirstChannelCol) {
+        return QBrush(
+            cellTint(shownBrightness(table_.readCell(tableColumn(index), tableRow(index)))));
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     return cellText(tableColumn(index), tableRow(index));
 }
 
@@ -34,7 +43,7 @@ bool StepTableModel::setData(const QModelIndex& index, const QVariant& value, in
     const QString text = value.toString();
     if (cellText(tableColumn(index), tableRow(index)) == text) return true;
     table_.setCells(tableColumn(index), tableRow(index), text.toStdString());
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole});
     return true;
 }
 
@@ -78,7 +87,8 @@ void StepTableModel::sync() {
     syncRows();
     syncColumns();
     if (rows_ > 0 && cols_ > 0) {
-        emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1), {Qt::DisplayRole, Qt::EditRole});
+        emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1),
+                         {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole});
         emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
         emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
     }
