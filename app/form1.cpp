@@ -24,6 +24,7 @@
 #include "file_error.h"
 #include "generator_panel.h"
 #include "placed_label.h"
+#include "preview_window.h"
 #include "random_source.h"
 #include "step_grid.h"
 #include "step_rows.h"
@@ -102,6 +103,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    delete PreviewWindow;
     // The grid and its model read the table, which goes before the base class deletes children.
     delete centralWidget();
     delete model_;
@@ -183,6 +185,10 @@ void TForm1::buildMenus() {
     Verlufe1 = menuBar()->addMenu(QString::fromUtf8("Verläufe"));
     zuflligeinschalten1 = Verlufe1->addAction(QString::fromUtf8("zufällig einschalten"));
     connect(zuflligeinschalten1, &QAction::triggered, this, [this] { zuflligeinschalten1Click(); });
+
+    Ansicht1 = menuBar()->addMenu(QStringLiteral("Ansicht"));
+    Vorschau1 = Ansicht1->addAction(QStringLiteral("Vorschau"));
+    connect(Vorschau1, &QAction::triggered, this, [this] { Vorschau1Click(); });
 
     popup_liste = new QMenu(this);
     Zeileeinfgen = popup_liste->addAction(QString::fromUtf8("Zeile einfügen"));
@@ -312,3 +318,16 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() { PageControl1->hide(); }
+
+void TForm1::Vorschau1Click() {
+    if (!PreviewWindow) {
+        PreviewWindow = new TPreviewWindow(
+            {table_, [this] { return steps(); }, [this] { return channels(); },
+             [this] { return currentStep(); }, model_, StringGrid1->selectionModel()},
+            this);
+        PreviewWindow->placeBeside(this);
+    }
+    PreviewWindow->show();
+    PreviewWindow->raise();
+    PreviewWindow->activateWindow();
+}

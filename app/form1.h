@@ -18,6 +18,7 @@ class QPushButton;
 class QToolButton;
 class StepTableModel;
 class TGeneratorPanel;
+class TPreviewWindow;
 class TStepGrid;
 class TUpDown;
 
@@ -65,6 +66,10 @@ public:
     QAction* Zeileeinfgen;
     QAction* Zeilelschen2;
     TGeneratorPanel* PageControl1;
+    QMenu* Ansicht1;
+    QAction* Vorschau1;
+    // Made when first asked for.
+    TPreviewWindow* PreviewWindow = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -107,6 +112,7 @@ private:
     void zuflligeinschalten1Click();
     void Button3Click();
     void Button4Click();
+    void Vorschau1Click();
     void copyStep(int target);
 
     TStepTable table_;
