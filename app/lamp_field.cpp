@@ -136,11 +136,14 @@ void LampField::measure() {
     const QString widest = QStringLiteral("%1\u2013%1").arg(kMaxChannels);
     cell_ = QSize(std::max(kLampDiameter, metrics.horizontalAdvance(widest)) + kCellGap,
                   kCellGap / 2 + kLampDiameter + kLabelGap + metrics.height() + kCellGap / 2);
+    stage_ = {};
+    lampEdge_ = {};
     updateGeometry();
     update();
 }
 
 void LampField::changeShape() {
+    stage_ = {};
     updateGeometry();
     update();
     if (QAccessible::isActive()) {
@@ -169,22 +172,58 @@ void LampField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void LampField::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), kStage);
+void LampField::resizeEvent(QResizeEvent* event) {
+    stage_ = {};
+    QWidget::resizeEvent(event);
+}
+
+void LampField::paintStage() {
+    const qreal ratio = devicePixelRatioF();
+    stage_ = QPixmap(size() * ratio);
+    stage_.setDevicePixelRatio(ratio);
+    stage_.fill(kStage);
+    QPainter painter(&stage_);
+    painter.setPen(kLabelColour);
+    for (int lamp = 0; lamp < lampCount(); ++lamp) {
+        const QRect cell = cellRect(lamp);
+        const int top = lampRect(lamp).bottom() + 1 + kLabelGap;
+        painter.drawText(QRect(cell.left(), top, cell.width(), cell.bottom() + 1 - top),
+                         Qt::AlignHCenter | Qt::AlignTop, label(lamp));
+    }
+}
+
+void LampField::paintLampEdge() {
+    const qreal ratio = devicePixelRatioF();
+    lampEdge_ =
+        QImage(QSize(kLampDiameter, kLampDiameter) * ratio, QImage::Format_ARGB32_Premultiplied);
+    lampEdge_.setDevicePixelRatio(ratio);
+    lampEdge_.fill(kStage);
+    QPainter painter(&lampEdge_);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(0.5, 0.5, kLampDiameter - 1, kLampDiameter - 1);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::transparent);
+    painter.drawEllipse(circle);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(kLampOutline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(circle);
+}
+
+void LampField::paintEvent(QPaintEvent* event) {
+    if (stage_.isNull()) paintStage();
+    if (lampEdge_.isNull()) paintLampEdge();
+    QPainter painter(this);
     const QRect exposed = event->rect();
+    painter.drawPixmap(exposed, stage_,
+                       QRectF(QPointF(exposed.topLeft()) * stage_.devicePixelRatio(),
+                              QSizeF(exposed.size()) * stage_.devicePixelRatio()));
     const int count = lampCount();
     for (int lamp = 0; lamp < count; ++lamp) {
-        const QRect cell = cellRect(lamp);
-        if (!cell.intersects(exposed)) continue;
         const QRect circle = lampRect(lamp);
-        painter.setPen(kLampOutline);
-        painter.setBrush(lampColour(lamp));
-        painter.drawEllipse(circle);
-        painter.setPen(kLabelColour);
-        painter.drawText(QRect(cell.left(), circle.bottom() + kLabelGap, cell.width(),
-                               cell.bottom() - circle.bottom() - kLabelGap),
-                         Qt::AlignHCenter | Qt::AlignTop, label(lamp));
+        if (!circle.intersects(exposed)) continue;
+        painter.fillRect(circle, lampColour(lamp));
+        painter.drawImage(circle.topLeft(), lampEdge_);
     }
 }

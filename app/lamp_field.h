@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdint>
 #include <span>
@@ -39,12 +41,17 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     [[nodiscard]] int columns(int width) const noexcept;
     [[nodiscard]] QRect cellRect(int lamp) const;
     [[nodiscard]] QString label(int lamp) const;
     void measure();
+    // What does not change from frame to frame is painted once: the stage with the labels, and
+    // the lamp's round edge, a square of stage colour with a hole, laid over the lamp's colour.
+    void paintStage();
+    void paintLampEdge();
     void changeShape();
     // Before the new values replace the shown ones.
     void tellChangedLamps(std::span<const std::uint8_t> next);
@@ -52,4 +59,6 @@ private:
     std::vector<std::uint8_t> values_;
     LampGrouping grouping_ = LampGrouping::Single;
     QSize cell_;
+    QPixmap stage_;
+    QImage lampEdge_;
 };

@@ -3,8 +3,12 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QTest>
+#include <array>
+#include <cstdint>
 
 #include "form1.h"
+#include "lamp_field.h"
+#include "preview_window.h"
 #include "step_grid.h"
 #include "step_table_model.h"
 #include "up_down.h"
@@ -23,6 +27,21 @@ private:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+
+    // Every channel cell a different brightness, so every visible cell is painted with a tint.
+    static void fillWithBrightness(TForm1& form) {
+        fill(form);
+        TStepTable& table = form.table();
+        for (int r = 1; r < table.RowCount(); ++r)
+            for (int c = kFirstChannelCol; c < table.ColCount(); ++c)
+                table.writeCell(c, r, (r * 7 + c * 13) % 256);
+        form.model().sync();
+    }
+    static void repaintGrid(TStepGrid* grid) {
+        grid->viewport()->repaint();
+        grid->horizontalHeader()->viewport()->repaint();
+        grid->verticalHeader()->viewport()->repaint();
     }
 
 private slots:
@@ -44,6 +63,52 @@ private slots:
             grid->verticalHeader()->viewport()->repaint();
         }
         QCOMPARE(form.table().RowCount(), 1001);
+    }
+
+    void tintedCellMoveAtFullSizeIn1920x1080() {
+        TForm1 form;
+        fillWithBrightness(form);
+        form.resize(1920, 1080);
+        shownAndActive(form);
+        TStepGrid* grid = form.StringGrid1;
+        grid->setFocus();
+        grid->setCurrentIndex(form.model().index(10, 10));
+        QApplication::processEvents();
+        bool down = true;
+        QBENCHMARK {
+            QWidget* target = grid->editorWidget() ? grid->editorWidget() : grid;
+            QTest::keyClick(target, down ? Qt::Key_Down : Qt::Key_Up);
+            down = !down;
+            repaintGrid(grid);
+        }
+        QVERIFY(grid->viewport()->width() > 1700);
+        QCOMPARE(form.table().RowCount(), 1001);
+    }
+
+    // A frame of the playing preview: 504 new values, every lamp visible and repainted.
+    void previewFrameWith504Lamps() {
+        TForm1 form;
+        fill(form);
+        shownAndActive(form);
+        form.Vorschau1->trigger();
+        TPreviewWindow& preview = *form.PreviewWindow;
+        preview.resize(1600, 1400);
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        LampField& lamps = *preview.LampField1;
+        QApplication::processEvents();
+        QCOMPARE(lamps.lampCount(), 504);
+        QVERIFY(lamps.visibleRegion().boundingRect().contains(lamps.lampRect(503)));
+        std::array<std::array<std::uint8_t, 504>, 2> frames{};
+        for (int i = 0; i < 504; ++i) {
+            frames[0][std::size_t(i)] = std::uint8_t(i % 256);
+            frames[1][std::size_t(i)] = std::uint8_t(255 - i % 256);
+        }
+        int frame = 0;
+        QBENCHMARK {
+            lamps.setValues(frames[std::size_t(frame)]);
+            frame ^= 1;
+            lamps.repaint();
+        }
     }
 
     void channelCountFrom2To504() {
