@@ -11,8 +11,11 @@
 #include <utility>
 
 #include "cell_delegate.h"
+#include "fixed_size_header.h"
 
 TStepGrid::TStepGrid(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedSizeHeader(Qt::Vertical, this));
     setFrameShape(QFrame::NoFrame);
     setItemDelegate(new CellDelegate(this, this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
