@@ -39,7 +39,22 @@ void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
-    if (!painter_.paint(painter, option, index)) QStyledItemDelegate::paint(painter, option, index);
+    // The grid draws no lines of its own: its one-pixel lines cost a quarter of a repaint, filled
+    // rectangles next to nothing.
+    const QRect cell = option.rect.adjusted(0, 0, -1, -1);
+    if (!painter_.paint(painter, option, cell, index)) {
+        QStyleOptionViewItem inner(option);
+        inner.rect = cell;
+        QStyledItemDelegate::paint(painter, inner, index);
+    }
+    CellPainter::paintGridLines(painter, option);
+}
+
+void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    QStyleOptionViewItem inside(option);
+    inside.rect = option.rect.adjusted(0, 0, -1, -1);
+    QStyledItemDelegate::updateEditorGeometry(editor, inside, index);
 }
 
 bool CellDelegate::eventFilter(QObject* watched, QEvent* event) {

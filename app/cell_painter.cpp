@@ -9,6 +9,10 @@
 
 namespace {
 
+[[nodiscard]] const QStyle* styleOf(const QStyleOptionViewItem& option) {
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
 // Numbers and short labels; longer texts are rare and may need eliding.
 constexpr qsizetype kLongestKeptText = 16;
 constexpr qsizetype kMostKeptTexts = 8192;
@@ -31,14 +35,14 @@ const QStaticText& CellPainter::laidOut(const QString& text, const QFont& font) 
     return *kept;
 }
 
-bool CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option,
+bool CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
                         const QModelIndex& index) {
     if (option.state & QStyle::State_HasFocus) return false;
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.size() > kLongestKeptText) return false;
-    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, option.widget) + 1;
-    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    const int margin =
+        styleOf(option)->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, option.widget) + 1;
+    const QRect textRect = rect.adjusted(margin, 0, -margin, 0);
     const QStaticText& layout = laidOut(text, option.font);
     if (layout.size().width() > textRect.width()) return false;
 
@@ -48,13 +52,21 @@ bool CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option,
         group = QPalette::Inactive;
     const bool selected = option.state & QStyle::State_Selected;
     if (selected) {
-        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        painter->fillRect(rect, option.palette.brush(group, QPalette::Highlight));
     } else if (const QVariant background = index.data(Qt::BackgroundRole); background.isValid()) {
-        painter->fillRect(option.rect, qvariant_cast<QBrush>(background));
+        painter->fillRect(rect, qvariant_cast<QBrush>(background));
     }
     painter->setPen(
         option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     const int top = textRect.top() + (textRect.height() - int(layout.size().height())) / 2;
     painter->drawStaticText(textRect.left(), top, layout);
     return true;
+}
+
+void CellPainter::paintGridLines(QPainter* painter, const QStyleOptionViewItem& option) {
+    const QColor colour = QColor::fromRgba(
+        QRgb(styleOf(option)->styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+    const QRect& cell = option.rect;
+    painter->fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), colour);
+    painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width() - 1, 1), colour);
 }

@@ -7,6 +7,7 @@
 
 class QModelIndex;
 class QPainter;
+class QRect;
 class QStyleOptionViewItem;
 
 // Paints a plain grid cell (its background, its text on one line) as the style paints it, but
@@ -15,8 +16,11 @@ class QStyleOptionViewItem;
 // one, a text wider than the cell) are left to the style.
 class CellPainter {
 public:
-    // False when the style must paint the cell.
-    bool paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
+    // Paints the cell into `rect`, its part of option.rect; false when the style must paint it.
+    bool paint(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
+               const QModelIndex& index);
+    // The grid lines along the right and the bottom edge of option.rect, in the style's colour.
+    static void paintGridLines(QPainter* painter, const QStyleOptionViewItem& option);
 
 private:
     [[nodiscard]] const QStaticText& laidOut(const QString& text, const QFont& font);

@@ -1,5 +1,9 @@
 #include "fixed_size_header.h"
 
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+
 FixedSizeHeader::FixedSizeHeader(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent) {}
 
@@ -10,4 +14,39 @@ QSize FixedSizeHeader::sizeHint() const {
     }
     if (minimumWidth() != maximumWidth()) return QHeaderView::sizeHint();
     return {minimumWidth(), length()};
+}
+
+QString FixedSizeHeader::pictureKey(const QRect& rect, int logicalIndex) const {
+    const int visual = visualIndex(logicalIndex);
+    // The style draws the first and the last section with other edges.
+    const int place = (visual == 0 ? 1 : 0) | (visual == count() - 1 ? 2 : 0);
+    return QStringLiteral("varolux-header:%1:%2:%3x%4:%5:%6:%7:%8:%9")
+        .arg(int(orientation()))
+        .arg(model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString())
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(place)
+        .arg(int(isEnabled()) | int(isActiveWindow()) << 1)
+        .arg(palette().cacheKey())
+        .arg(font().key())
+        .arg(devicePixelRatioF());
+}
+
+void FixedSizeHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    if (!rect.isValid() || !model()) return;
+    const QString key = pictureKey(rect, logicalIndex);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        const qreal ratio = devicePixelRatioF();
+        picture = QPixmap(rect.size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter section(&picture);
+        section.setFont(painter->font());
+        section.setPen(painter->pen());
+        QHeaderView::paintSection(&section, QRect(QPoint(0, 0), rect.size()), logicalIndex);
+        section.end();
+        QPixmapCache::insert(key, picture);
+    }
+    painter->drawPixmap(rect.topLeft(), picture);
 }

@@ -28,7 +28,8 @@ TStepGrid::TStepGrid(QWidget* parent) : QTableView(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setShowGrid(true);
+    // The cells draw the grid lines (CellDelegate).
+    setShowGrid(false);
     setWordWrap(false);
 
     QHeaderView* top = horizontalHeader();

@@ -22,7 +22,7 @@ private:
         QStyledItemDelegate style;
         if (!kept) {
             style.paint(&painter, option, index);
-        } else if (!cells.paint(&painter, option, index)) {
+        } else if (!cells.paint(&painter, option, option.rect, index)) {
             qWarning("left to the style");
         }
         return image;
@@ -80,10 +80,10 @@ private slots:
         QImage image(kCell, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
         CellPainter cells;
-        QVERIFY(!cells.paint(&painter, option, model.index(0, 0)));
+        QVERIFY(!cells.paint(&painter, option, option.rect, model.index(0, 0)));
         option.state = QStyle::State_Enabled;
-        QVERIFY(cells.paint(&painter, option, model.index(0, 0)));
-        QVERIFY(!cells.paint(&painter, option, model.index(1, 0)));
+        QVERIFY(cells.paint(&painter, option, option.rect, model.index(0, 0)));
+        QVERIFY(!cells.paint(&painter, option, option.rect, model.index(1, 0)));
     }
 };
 
