@@ -1,11 +1,15 @@
 #include "cell_painter.h"
 
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+
+#include "fixed_size_header.h"
+#include "form_fixture.h"
 
 // The kept layouts paint a cell exactly as the style does.
 class CellPainterTest : public QObject {
@@ -65,6 +69,54 @@ private slots:
         const QImage expected = painted(view, option, index, false, cells);
         QCOMPARE(painted(view, option, index, true, cells), expected);
         QCOMPARE(painted(view, option, index, true, cells), expected);
+    }
+
+    void keptHeaderSectionsLookLikeTheStyles() {
+        QStandardItemModel model(2, 4);
+        model.setHorizontalHeaderLabels({"Haltezeit", "Dimmzeit", "Kanal 1", "Kanal 2"});
+        QTableView plain;
+        QTableView kept;
+        kept.setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, &kept));
+        for (QTableView* view : {&plain, &kept}) {
+            view->setModel(&model);
+            view->resize(400, 120);
+            view->horizontalHeader()->setFixedHeight(24);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+        }
+        const QImage expected = plain.horizontalHeader()->viewport()->grab().toImage();
+        QCOMPARE(kept.horizontalHeader()->viewport()->grab().toImage(), expected);
+        QCOMPARE(kept.horizontalHeader()->viewport()->grab().toImage(), expected);
+        model.setHorizontalHeaderLabels({"Haltezeit", "Dimmzeit", "Kanal 9", "Kanal 2"});
+        QCOMPARE(kept.horizontalHeader()->viewport()->grab().toImage(),
+                 plain.horizontalHeader()->viewport()->grab().toImage());
+        QVERIFY(kept.horizontalHeader()->viewport()->grab().toImage() != expected);
+        QCOMPARE(kept.horizontalHeader()->sizeHint().height(), 24);
+    }
+
+    // The cells draw the grid's lines: the last pixel column and row of every cell.
+    void gridLinesBetweenAllCells() {
+        FormFixture f;
+        f.create();
+        TForm1& form = f.shown();
+        form.counts().setChannels(3);
+        TStepGrid* grid = form.StringGrid1;
+        const QImage picture = grid->viewport()->grab().toImage();
+        QStyleOptionViewItem option;
+        option.initFrom(grid);
+        const QColor line = QColor::fromRgba(
+            QRgb(grid->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, grid)));
+        for (int col = 0; col < 5; ++col) {
+            for (int row = 0; row < 4; ++row) {
+                const QPoint corner(grid->columnViewportPosition(col),
+                                    grid->rowViewportPosition(row));
+                const QPoint inside = corner + QPoint(TStepGrid::kColumnWidth - 4, 2);
+                QCOMPARE(picture.pixelColor(corner + QPoint(TStepGrid::kColumnWidth - 1, 5)), line);
+                QCOMPARE(picture.pixelColor(corner + QPoint(20, TStepGrid::kRowHeight - 1)), line);
+                QVERIFY(picture.pixelColor(inside) != line);
+            }
+        }
+        f.destroy();
     }
 
     void leavesTheFocusedCellAndLongTextToTheStyle() {
