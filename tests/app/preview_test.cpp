@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstdint>
 #include <vector>
@@ -219,6 +220,32 @@ private slots:
         QCOMPARE(field->child(0)->text(QAccessible::Name), QString::fromUtf8("Kanal 1–3"));
         QCOMPARE(field->child(0)->text(QAccessible::Description), QStringLiteral("200, 50, 255"));
         QVERIFY(!field->child(1));
+    }
+
+    // What an output beside the preview needs: the values shown now, word of every change, and
+    // room for its own controls.
+    void offersTheShownValuesAndRoomForAPanel() {
+        animation();
+        TPreviewWindow& preview = openPreview();
+        backToMainWindow();
+        QVERIFY(f_.focusCell(3, 3));
+        QSignalSpy changes(&preview, &TPreviewWindow::shownValuesChanged);
+        QTest::keyClicks(f_.editor(), "9");
+        QVERIFY(changes.count() >= 1);
+        QCOMPARE(valuesOf(preview), (Values{9, 2, 3}));
+        auto* panel = new QLabel(QStringLiteral("Ausgabe"));
+        preview.addPanel(panel);
+        QCOMPARE(panel->window(), &preview);
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QVERIFY(panel->isVisible());
+        const auto* lamps = preview.findChild<QWidget*>(QStringLiteral("LampScrollArea"));
+        QVERIFY(lamps && panel->geometry().top() > lamps->geometry().bottom());
+        changes.clear();
+        std::int64_t now = 0;
+        preview.setClock([&now] { return now; });
+        QTest::mouseClick(preview.PlayButton, Qt::LeftButton);
+        now += 10 * TPreviewWindow::kFrameMillis;
+        QTRY_VERIFY(changes.count() >= 3);
     }
 
     void lampsAreLitInProportion() {
