@@ -32,7 +32,10 @@ LampField::LampField(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LampField"));
     setAccessibleName(QStringLiteral("Lampen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The scroll area asks the size policy, not hasHeightForWidth(), whether to scroll.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     LampFieldAccessible::install();
     measure();
 }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdint>
@@ -246,6 +248,20 @@ private slots:
         QTest::mouseClick(preview.PlayButton, Qt::LeftButton);
         now += 10 * TPreviewWindow::kFrameMillis;
         QTRY_VERIFY(changes.count() >= 3);
+    }
+
+    void allLampsCanBeScrolledTo() {
+        f_.shown();
+        f_.form->counts().setChannels(504);
+        TPreviewWindow& preview = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto* area = preview.findChild<QScrollArea*>(QStringLiteral("LampScrollArea"));
+        LampField& lamps = *preview.LampField1;
+        QCOMPARE(lamps.lampCount(), 504);
+        QTRY_COMPARE(lamps.height(), lamps.heightForWidth(lamps.width()));
+        QVERIFY(lamps.rect().contains(lamps.lampRect(503)));
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(area->verticalScrollBar()->maximum(), lamps.height() - area->viewport()->height());
     }
 
     void lampsAreLitInProportion() {
