@@ -187,7 +187,9 @@ void TForm1::buildMenus() {
     connect(zuflligeinschalten1, &QAction::triggered, this, [this] { zuflligeinschalten1Click(); });
 
     Ansicht1 = menuBar()->addMenu(QStringLiteral("Ansicht"));
+    Ansicht1->setObjectName(QStringLiteral("Ansicht1"));
     Vorschau1 = Ansicht1->addAction(QStringLiteral("Vorschau"));
+    Vorschau1->setObjectName(QStringLiteral("Vorschau1"));
     connect(Vorschau1, &QAction::triggered, this, [this] { Vorschau1Click(); });
 
     popup_liste = new QMenu(this);

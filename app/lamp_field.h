@@ -22,7 +22,6 @@ public:
     void setValues(std::span<const std::uint8_t> values);
     void setGrouping(LampGrouping grouping);
     [[nodiscard]] LampGrouping grouping() const noexcept { return grouping_; }
-    [[nodiscard]] std::span<const std::uint8_t> values() const noexcept { return values_; }
 
     [[nodiscard]] int lampCount() const noexcept;
     // Channels first ... first + count - 1 (counted from 1) that lamp i shows.

@@ -209,10 +209,10 @@ void TPreviewWindow::selectStep(int step) {
         selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
 }
 
-void TPreviewWindow::hideEvent(QHideEvent* event) {
+void TPreviewWindow::closeEvent(QCloseEvent* event) {
     if (state_ == PlayState::Playing) {
         stop();
         showCurrentStep();
     }
-    QWidget::hideEvent(event);
+    QWidget::closeEvent(event);
 }

@@ -53,7 +53,8 @@ signals:
     void shownValuesChanged();
 
 protected:
-    void hideEvent(QHideEvent* event) override;
+    // Closing stops the playback; hiding (minimising) does not.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void watchSource();

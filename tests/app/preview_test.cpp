@@ -168,10 +168,12 @@ private slots:
         QCOMPARE(valuesOf(preview), (Values{100, 0, 0}));
     }
 
-    void closingStopsThePlayback() {
+    void closingStopsThePlaybackMinimisingDoesNot() {
         animation();
         TPreviewWindow& preview = openPreview();
         QTest::mouseClick(preview.PlayButton, Qt::LeftButton);
+        preview.showMinimized();
+        QCOMPARE(preview.playState(), TPreviewWindow::PlayState::Playing);
         preview.close();
         QCOMPARE(preview.playState(), TPreviewWindow::PlayState::Paused);
         QCOMPARE(preview.PlayButton->text(), QStringLiteral("Abspielen"));
