@@ -1,5 +1,6 @@
 #include "fixed_size_header.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -16,20 +17,25 @@ QSize FixedSizeHeader::sizeHint() const {
     return {minimumWidth(), length()};
 }
 
+void FixedSizeHeader::changeEvent(QEvent* event) {
+    look_.clear();
+    QHeaderView::changeEvent(event);
+}
+
 QString FixedSizeHeader::pictureKey(const QRect& rect, int logicalIndex) const {
+    if (look_.isEmpty()) {
+        look_ = QStringLiteral("varolux-header:%1:%2:%3:%4:")
+                    .arg(int(orientation()))
+                    .arg(int(isEnabled()) | int(isActiveWindow()) << 1)
+                    .arg(palette().cacheKey())
+                    .arg(font().key());
+    }
     const int visual = visualIndex(logicalIndex);
     // The style draws the first and the last section with other edges.
     const int place = (visual == 0 ? 1 : 0) | (visual == count() - 1 ? 2 : 0);
-    return QStringLiteral("varolux-header:%1:%2:%3x%4:%5:%6:%7:%8:%9")
-        .arg(int(orientation()))
-        .arg(model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString())
-        .arg(rect.width())
-        .arg(rect.height())
-        .arg(place)
-        .arg(int(isEnabled()) | int(isActiveWindow()) << 1)
-        .arg(palette().cacheKey())
-        .arg(font().key())
-        .arg(devicePixelRatioF());
+    return look_ + QString::number(devicePixelRatioF()) + u':' + QString::number(rect.width()) +
+           u'x' + QString::number(rect.height()) + u':' + QString::number(place) + u':' +
+           model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
 }
 
 void FixedSizeHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {

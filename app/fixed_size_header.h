@@ -15,7 +15,12 @@ public:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     [[nodiscard]] QString pictureKey(const QRect& rect, int logicalIndex) const;
+
+    // What every section's look depends on besides its label and size; made again after a change
+    // of font, palette, style or activation.
+    mutable QString look_;
 };
