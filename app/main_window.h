@@ -18,6 +18,7 @@ class QToolButton;
 class StepTableModel;
 class GeneratorPanel;
 class StepGrid;
+class PreviewWindow;
 
 // The main window. It owns the document, and every change of it takes one road: a user event
 // reaches a handler here, the handler runs one operation of the document on the current step, and
@@ -61,6 +62,10 @@ public:
     QAction* insertStepAction;
     QAction* deleteStepAction;
     GeneratorPanel* generatorPanel;
+    QMenu* viewMenu;
+    QAction* previewAction;
+    // Made when first asked for.
+    PreviewWindow* previewWindow = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -71,6 +76,9 @@ private:
     void buildPanel();
     void buildGrid();
     void buildMenus();
+    void buildSequencesMenu();
+    void buildViewMenu();
+    void buildGridMenu();
     QToolButton* pictureButton(int left, int top, const QIcon& picture, const char* hint,
                                const char* objectName);
     // Runs one handler and shows what it changed; a file error ends it in the error box.
@@ -98,6 +106,7 @@ private:
     void randomSwitchingTriggered();
     TableChange generateClicked();
     void generatorCancelled();
+    void previewTriggered();
     TableChange copyCurrentStepTo(int target);
 
     StepDocument document_;
