@@ -1,5 +1,6 @@
 #include "cell_delegate.h"
 
+#include <QBrush>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -23,6 +24,14 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     const QString text = index.data(Qt::EditRole).toString();
     // Refreshing the editor with the text it just wrote would move the caret.
     if (line->text() != text) line->setText(text);
+    // The editor keeps the cell's tint and is framed, so the current cell stands out on any tint.
+    const QVariant tint = index.data(Qt::BackgroundRole);
+    const QString look = QStringLiteral(
+                             "QLineEdit { border: 2px solid palette(highlight); "
+                             "background: %1; }")
+                             .arg(tint.isValid() ? qvariant_cast<QBrush>(tint).color().name()
+                                                 : QStringLiteral("palette(base)"));
+    if (line->styleSheet() != look) line->setStyleSheet(look);
 }
 
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -37,6 +46,26 @@ bool isTextUndoKey(const QKeyEvent* event) {
 }
 
 }  // namespace
+
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    // The grid draws no lines of its own: its one-pixel lines cost a quarter of a repaint, filled
+    // rectangles next to nothing.
+    const QRect cell = option.rect.adjusted(0, 0, -1, -1);
+    if (!painter_.paint(painter, option, cell, index)) {
+        QStyleOptionViewItem inner(option);
+        inner.rect = cell;
+        QStyledItemDelegate::paint(painter, inner, index);
+    }
+    CellPainter::paintGridLines(painter, option);
+}
+
+void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    QStyleOptionViewItem inside(option);
+    inside.rect = option.rect.adjusted(0, 0, -1, -1);
+    QStyledItemDelegate::updateEditorGeometry(editor, inside, index);
+}
 
 bool CellDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {

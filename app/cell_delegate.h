@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+#include "cell_painter.h"
+
 // The in-place editor of the grid: a plain line edit that writes the cell at every keystroke.
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -14,6 +16,10 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 
 protected:
     // Every keystroke is in the cell already, so Escape has nothing to revert and Enter nothing to
@@ -22,4 +28,5 @@ protected:
 
 private:
     QObject* keyFilter_;
+    mutable CellPainter painter_;
 };

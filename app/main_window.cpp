@@ -26,6 +26,7 @@
 #include "file_error.h"
 #include "generator_panel.h"
 #include "placed_label.h"
+#include "preview_window.h"
 #include "random_source.h"
 #include "spin_control.h"
 #include "step_grid.h"
@@ -103,6 +104,8 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // The preview reads the document and watches the model and the grid's selection.
+    delete previewWindow;
     // The grid and its model read the document, which goes before the base class deletes
     // children.
     delete centralWidget();
@@ -197,14 +200,31 @@ void MainWindow::buildGrid() {
     handle(grid, &StepGrid::exited, &MainWindow::gridLeft);
 }
 
+// The menus of the menu bar in their order, then the grid's context menu.
 void MainWindow::buildMenus() {
+    buildSequencesMenu();
+    buildViewMenu();
+    buildGridMenu();
+}
+
+void MainWindow::buildSequencesMenu() {
     sequencesMenu = menuBar()->addMenu(QString::fromUtf8("Verläufe"));
     sequencesMenu->setObjectName(QStringLiteral("Verlufe1"));
     randomSwitchingAction = sequencesMenu->addAction(QString::fromUtf8("zufällig einschalten"));
     randomSwitchingAction->setObjectName(QStringLiteral("zuflligeinschalten1"));
     connect(randomSwitchingAction, &QAction::triggered, this,
             [this] { randomSwitchingTriggered(); });
+}
 
+void MainWindow::buildViewMenu() {
+    viewMenu = menuBar()->addMenu(QStringLiteral("Ansicht"));
+    viewMenu->setObjectName(QStringLiteral("Ansicht1"));
+    previewAction = viewMenu->addAction(QStringLiteral("Vorschau"));
+    previewAction->setObjectName(QStringLiteral("Vorschau1"));
+    connect(previewAction, &QAction::triggered, this, [this] { previewTriggered(); });
+}
+
+void MainWindow::buildGridMenu() {
     gridMenu = new QMenu(this);
     gridMenu->setObjectName(QStringLiteral("popup_liste"));
     insertStepAction = gridMenu->addAction(QString::fromUtf8("Zeile einfügen"));
@@ -355,3 +375,14 @@ TableChange MainWindow::generateClicked() {
 }
 
 void MainWindow::generatorCancelled() { generatorPanel->hide(); }
+
+void MainWindow::previewTriggered() {
+    if (!previewWindow) {
+        previewWindow = new PreviewWindow(
+            {document_, [this] { return currentStep(); }, model_, grid->selectionModel()}, this);
+        previewWindow->placeBeside(this);
+    }
+    previewWindow->show();
+    previewWindow->raise();
+    previewWindow->activateWindow();
+}

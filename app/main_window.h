@@ -19,6 +19,7 @@ class QToolButton;
 class StepTableModel;
 class GeneratorPanel;
 class StepGrid;
+class PreviewWindow;
 
 // The main window. It owns the document, and every change of it takes one road: a user event
 // reaches a handler here, the handler runs one operation of the document on the current step, and
@@ -64,6 +65,10 @@ public:
     QAction* insertStepAction;
     QAction* deleteStepAction;
     GeneratorPanel* generatorPanel;
+    QMenu* viewMenu;
+    QAction* previewAction;
+    // Made when first asked for.
+    PreviewWindow* previewWindow = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -74,6 +79,9 @@ private:
     void buildPanel();
     void buildGrid();
     void buildMenus();
+    void buildSequencesMenu();
+    void buildViewMenu();
+    void buildGridMenu();
     QToolButton* pictureButton(int left, int top, const QIcon& picture, const char* hint,
                                const char* objectName);
     // Runs one handler and shows what it changed; a file error or any other failure ends it in
@@ -105,6 +113,7 @@ private:
     void randomSwitchingTriggered();
     TableChange generateClicked();
     void generatorCancelled();
+    void previewTriggered();
     TableChange copyCurrentStepTo(int target);
 
     StepDocument document_;

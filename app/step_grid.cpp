@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "cell_delegate.h"
+#include "fixed_size_header.h"
 
 StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedSizeHeader(Qt::Vertical, this));
     setFrameShape(QFrame::NoFrame);
     setItemDelegate(new CellDelegate(this, this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -28,7 +31,8 @@ StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setShowGrid(true);
+    // The cells draw the grid lines (CellDelegate).
+    setShowGrid(false);
     setWordWrap(false);
 
     QHeaderView* top = horizontalHeader();

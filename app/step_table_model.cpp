@@ -1,13 +1,18 @@
 #include "step_table_model.h"
 
+#include <QBrush>
 #include <algorithm>
 #include <utility>
 
+#include "brightness.h"
+#include "cell_tint.h"
 #include "step_document.h"
+#include "step_limits.h"
 
 namespace {
 
-const QList<int> kTextRoles{Qt::DisplayRole, Qt::EditRole};
+// The tint of a channel cell follows its value, so a changed cell repaints its background too.
+const QList<int> kCellRoles{Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole};
 
 }  // namespace
 
@@ -37,8 +42,13 @@ QString StepTableModel::cellText(int col, int row) const {
 }
 
 QVariant StepTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    return cellText(tableColumn(index), tableRowOf(index.row()));
+    if (!index.isValid()) return {};
+    const int col = tableColumn(index);
+    const int row = tableRowOf(index.row());
+    if (role == Qt::BackgroundRole && col >= kFirstChannelCol)
+        return QBrush(cellTint(shownBrightness(document_.table().readCell(col, row))));
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    return cellText(col, row);
 }
 
 bool StepTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -135,7 +145,7 @@ void StepTableModel::announceCells(const TableChange& change) {
         const IndexSpan columns = modelSpan(change.columns, cols_);
         if (!rows.empty() && !columns.empty())
             emit dataChanged(index(rows.first, columns.first), index(rows.last, columns.last),
-                             kTextRoles);
+                             kCellRoles);
     }
     if (const IndexSpan labels = modelSpan(change.stepLabels, rows_); !labels.empty())
         emit headerDataChanged(Qt::Vertical, labels.first, labels.last);

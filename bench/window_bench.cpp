@@ -3,11 +3,17 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QTest>
+#include <array>
+#include <cstdint>
+#include <string>
 
 #include "count_field.h"
+#include "lamp_field.h"
 #include "main_window.h"
+#include "preview_window.h"
 #include "spin_control.h"
 #include "step_grid.h"
+#include "step_limits.h"
 #include "step_table_model.h"
 
 // How long the window takes, at 1000 steps x 504 channels, from a user's action to the end of
@@ -26,6 +32,17 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(&form));
     }
 
+    // Every channel cell a different brightness, so every visible cell is painted with a tint.
+    static void fillWithBrightness(MainWindow& form) {
+        fill(form);
+        StepDocument& document = form.document();
+        TableChange written;
+        for (int r = 1; r < document.table().rowCount(); ++r)
+            for (int c = kFirstChannelCol; c < document.table().columnCount(); ++c)
+                written.includeCells(
+                    document.setCell(c, r, std::to_string((r * 7 + c * 13) % 256)));
+        form.model().apply(written);
+    }
     static void repaintGrid(StepGrid& grid) {
         grid.viewport()->repaint();
         grid.horizontalHeader()->viewport()->repaint();
@@ -76,6 +93,52 @@ private slots:
         }
         QTest::setBenchmarkResult(double(nanoseconds) / kRounds / 1e6, QTest::WalltimeMilliseconds);
         QCOMPARE(form.model().rowCount(), 999);
+    }
+
+    void tintedCellMoveAtFullSizeIn1920x1080() {
+        MainWindow form;
+        fillWithBrightness(form);
+        form.resize(1920, 1080);
+        shownAndActive(form);
+        StepGrid* grid = form.grid;
+        grid->setFocus();
+        grid->setCurrentIndex(form.model().index(10, 10));
+        QApplication::processEvents();
+        bool down = true;
+        QBENCHMARK {
+            QWidget* target = grid->editorWidget() ? grid->editorWidget() : grid;
+            QTest::keyClick(target, down ? Qt::Key_Down : Qt::Key_Up);
+            down = !down;
+            repaintGrid(*grid);
+        }
+        QVERIFY(grid->viewport()->width() > 1700);
+        QCOMPARE(form.table().rowCount(), 1001);
+    }
+
+    // A frame of the playing preview: 504 new values, every lamp visible and repainted.
+    void previewFrameWith504Lamps() {
+        MainWindow form;
+        fill(form);
+        shownAndActive(form);
+        form.previewAction->trigger();
+        PreviewWindow& preview = *form.previewWindow;
+        preview.resize(1600, 1400);
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        LampField& lamps = *preview.lampField;
+        QApplication::processEvents();
+        QCOMPARE(lamps.lampCount(), 504);
+        QVERIFY(lamps.visibleRegion().boundingRect().contains(lamps.lampRect(503)));
+        std::array<std::array<std::uint8_t, 504>, 2> frames{};
+        for (int i = 0; i < 504; ++i) {
+            frames[0][std::size_t(i)] = std::uint8_t(i % 256);
+            frames[1][std::size_t(i)] = std::uint8_t(255 - i % 256);
+        }
+        int frame = 0;
+        QBENCHMARK {
+            lamps.setValues(frames[std::size_t(frame)]);
+            frame ^= 1;
+            lamps.repaint();
+        }
     }
 
     void channelCountFrom2To504() {

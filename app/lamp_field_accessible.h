@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <vector>
+
+class LampField;
+
+// The lamp field as accessibility tools see it: a group whose children are the lamps. A lamp has
+// no widget of its own, so its interface is made when first asked for and kept until the field
+// goes.
+class LampFieldAccessible final : public QAccessibleWidget {
+public:
+    explicit LampFieldAccessible(LampField* field);
+    ~LampFieldAccessible() override;
+
+    // Lets Qt's accessibility find this interface for every LampField.
+    static void install();
+
+    [[nodiscard]] int childCount() const override;
+    [[nodiscard]] QAccessibleInterface* child(int index) const override;
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override;
+    [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override;
+
+private:
+    [[nodiscard]] LampField* field() const;
+
+    mutable std::vector<QAccessible::Id> lampIds_;
+};

@@ -1,0 +1,72 @@
+#include "playback.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+#include "brightness.h"
+#include "step_limits.h"
+#include "step_table.h"
+
+namespace {
+
+[[nodiscard]] PlaybackMillis timeOf(const StepTable& table, int col, int row) {
+    return std::clamp<std::int32_t>(table.readCell(col, row), 0, kMaxTime) * kMillisPerTenth;
+}
+
+// a + (b - a) * num / den, rounded to the nearest value, halves away from a.
+[[nodiscard]] std::uint8_t between(int a, int b, PlaybackMillis num, PlaybackMillis den) {
+    const PlaybackMillis span = b > a ? b - a : a - b;
+    const PlaybackMillis part = (2 * span * num + den) / (2 * den);
+    return static_cast<std::uint8_t>(b > a ? a + part : a - part);
+}
+
+}  // namespace
+
+Playback::Playback(const StepTable& table, int steps, int channels, PlaybackMillis frame)
+    : table_(table), channels_(std::clamp(channels, 0, kMaxChannels)) {
+    assert(steps >= 1 && frame >= 1);
+    dims_.reserve(std::size_t(steps));
+    durations_.reserve(std::size_t(steps));
+    starts_.reserve(std::size_t(steps) + 1);
+    starts_.push_back(0);
+    for (int step = 1; step <= steps; ++step) {
+        const PlaybackMillis dim = timeOf(table, kDimCol, step);
+        const PlaybackMillis length = dim + timeOf(table, kHoldCol, step);
+        dims_.push_back(dim);
+        durations_.push_back(length > 0 ? length : frame);
+        starts_.push_back(starts_.back() + durations_.back());
+    }
+}
+
+PlaybackMillis Playback::stepStart(int step) const {
+    return starts_[std::size_t(std::clamp(step, 1, steps()) - 1)];
+}
+
+PlaybackPosition Playback::positionAt(PlaybackMillis t) const {
+    PlaybackMillis inLoop = t % period();
+    if (inLoop < 0) inLoop += period();
+    // The first start after inLoop closes the step that holds it.
+    const auto next = std::upper_bound(starts_.begin(), starts_.end(), inLoop);
+    const auto step = static_cast<int>(next - starts_.begin());
+    return {step, inLoop - starts_[std::size_t(step) - 1]};
+}
+
+void Playback::stepValues(int step, std::span<std::uint8_t> values) const {
+    std::array<std::int32_t, kMaxChannels> read{};
+    const std::size_t count = std::min(values.size(), std::size_t(channels_));
+    table_.readCells(kFirstChannelCol, step, std::span(read).first(count));
+    for (std::size_t i = 0; i < count; ++i) values[i] = shownBrightness(read[i]);
+}
+
+void Playback::valuesAt(PlaybackMillis t, std::span<std::uint8_t> values) const {
+    const PlaybackPosition at = positionAt(t);
+    const PlaybackMillis dim = dims_[std::size_t(at.step) - 1];
+    stepValues(at.step, values);
+    if (at.intoStep >= dim) return;
+    std::array<std::uint8_t, kMaxChannels> from{};
+    const std::size_t count = std::min(values.size(), std::size_t(channels_));
+    stepValues(at.step == 1 ? steps() : at.step - 1, std::span(from).first(count));
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = between(from[i], values[i], at.intoStep, dim);
+}

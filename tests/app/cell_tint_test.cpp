@@ -1,0 +1,137 @@
+#include "cell_tint.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+
+#include "form_fixture.h"
+
+namespace {
+
+double luminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double distance(const QColor& a, const QColor& b) {
+    return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+}
+
+}  // namespace
+
+class CellTintTest : public QObject {
+    Q_OBJECT
+
+private:
+    FormFixture f_;
+
+    // The colour the grid shows in a corner of table cell (col, row), away from its text.
+    QColor background(const QImage& picture, int col, int row) {
+        const QRect cell = f_.form->grid->visualRect(f_.form->model().index(row - 1, col - 1));
+        return picture.pixelColor(cell.right() - 3, cell.bottom() - 3);
+    }
+    QImage gridPicture() { return f_.form->grid->viewport()->grab().toImage(); }
+
+private slots:
+    void init() {
+        QLocale::setDefault(QLocale::c());
+        f_.create();
+    }
+    void cleanup() { f_.destroy(); }
+
+    void textIsReadableOnEveryTint() {
+        const QColor text = f_.form->grid->palette().color(QPalette::Text);
+        QCOMPARE(cellTint(0), QColor(Qt::white));
+        for (int value = 0; value <= 255; ++value)
+            QVERIFY2(contrast(cellTint(std::uint8_t(value)), text) >= 4.5,
+                     qPrintable(QString("value %1").arg(value)));
+        QVERIFY(contrast(cellTint(255), QColor(Qt::white)) > 1.5);
+    }
+
+    void channelCellsShowTheirValueAndTimesStayWhite() {
+        MainWindow& form = f_.shown();
+        form.channelCountField->enter(4);
+        for (int col = 1; col <= 6; ++col) f_.put(col, 1, "255");
+        f_.put(3, 2, "128");
+        f_.put(4, 2, "300");
+        f_.put(5, 2, "-5");
+        f_.put(6, 2, "abc");
+        f_.form->grid->selectCellQuietly(form.model().index(3, 0));
+        const QImage picture = gridPicture();
+
+        const QColor white = background(picture, 6, 2);
+        const QColor full = background(picture, 3, 1);
+        QCOMPARE(white, f_.form->grid->palette().color(QPalette::Base));
+        QCOMPARE(full, cellTint(255));
+        QVERIFY(full != white);
+        QCOMPARE(background(picture, 1, 1), white);
+        QCOMPARE(background(picture, 2, 1), white);
+        QCOMPARE(background(picture, 3, 2), cellTint(128));
+        QCOMPARE(background(picture, 4, 2), full);
+        QCOMPARE(background(picture, 5, 2), white);
+
+        const QImage labels = form.grid->verticalHeader()->viewport()->grab().toImage();
+        const QImage headers = form.grid->horizontalHeader()->viewport()->grab().toImage();
+        const QRect label(0, 0, labels.width(), StepGrid::kRowHeight);
+        QVERIFY(labels.pixelColor(label.right() - 3, label.bottom() - 3) != full);
+        QVERIFY(headers.pixelColor(3 * StepGrid::kColumnWidth - 3, 3) != full);
+    }
+
+    // A view that keeps what it painted repaints a cell's background only when told the
+    // background changed: the change of an operation and a typed value both say so.
+    void changedCellsAnnounceTheirTint() {
+        MainWindow& form = f_.shown();
+        form.channelCountField->enter(3);
+        QSignalSpy changed(&form.model(), &QAbstractItemModel::dataChanged);
+        f_.put(3, 2, "255");
+        form.grid->selectCellQuietly(form.model().index(1, 0));
+        QTest::mouseClick(form.rotateRightButton, Qt::LeftButton);
+        QVERIFY(f_.focusCell(5, 3));
+        QTest::keyClicks(f_.editor(), "7");
+        QCOMPARE(changed.size(), 3);
+        for (const QList<QVariant>& args : changed) {
+            const auto roles = args[2].value<QList<int>>();
+            QVERIFY(roles.contains(Qt::BackgroundRole));
+            QVERIFY(roles.contains(Qt::DisplayRole));
+        }
+        const QImage picture = gridPicture();
+        QCOMPARE(background(picture, 3, 2), form.grid->palette().color(QPalette::Base));
+        QCOMPARE(background(picture, 4, 2), cellTint(255));
+        QCOMPARE(form.model().data(form.model().index(2, 4), Qt::BackgroundRole).value<QBrush>(),
+                 QBrush(cellTint(7)));
+    }
+
+    void selectionAndCurrentCellStandOutOnATint() {
+        MainWindow& form = f_.shown();
+        f_.put(3, 1, "255");
+        f_.put(4, 1, "255");
+        QVERIFY(f_.focusCell(3, 1));
+        QLineEdit* editor = f_.editor();
+        QVERIFY(editor->styleSheet().contains(cellTint(255).name()));
+        QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          f_.cellCentre(4, 1));
+        const QImage picture = gridPicture();
+        const QColor highlight = form.grid->palette().color(QPalette::Highlight);
+        // Step 1's channel 2 is current now, with the editor on it; channel 1 stays selected.
+        QTRY_VERIFY(f_.editor() && f_.editor()->styleSheet().contains(cellTint(255).name()));
+        QCOMPARE(background(picture, 3, 1), highlight);
+        // Blue on amber: far apart in colour, whatever their lightness.
+        for (int value = 0; value <= 255; ++value)
+            QVERIFY(distance(highlight, cellTint(std::uint8_t(value))) > 150);
+    }
+};
+
+QTEST_MAIN(CellTintTest)
+#include "cell_tint_test.moc"

@@ -1,0 +1,309 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <cstdint>
+#include <vector>
+
+#include "form_fixture.h"
+#include "lamp_field.h"
+#include "preview_window.h"
+
+namespace {
+
+using Values = std::vector<int>;
+
+Values valuesOf(const PreviewWindow& preview) {
+    const auto shown = preview.shownValues();
+    return Values(shown.begin(), shown.end());
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+
+private:
+    FormFixture f_;
+
+    // Three channels; step 1 holds 1 s, step 2 fades 1 s and holds 0.5 s, steps 3 and 4 last a
+    // frame each. Step 2's third channel is typed text that the refresh has not limited yet.
+    MainWindow& animation() {
+        MainWindow& form = f_.shown();
+        form.channelCountField->enter(3);
+        const char* cells[][5] = {{"10", "0", "100", "0", "0"},
+                                  {"5", "10", "200", "50", "300"},
+                                  {"0", "0", "1", "2", "3"},
+                                  {"0", "0", "4", "5", "6"}};
+        for (int row = 1; row <= 4; ++row)
+            for (int col = 1; col <= 5; ++col) f_.put(col, row, cells[row - 1][col - 1]);
+        return form;
+    }
+    PreviewWindow& openPreview() {
+        QMenuBar* bar = f_.form->menuBar();
+        QAction* view = nullptr;
+        for (QAction* entry : bar->actions())
+            if (entry->text() == QStringLiteral("Ansicht")) view = entry;
+        if (!view || !view->menu()) qFatal("no menu Ansicht");
+        for (QAction* item : view->menu()->actions())
+            if (item->text() == QStringLiteral("Vorschau")) item->trigger();
+        if (!f_.form->previewWindow) qFatal("Vorschau opened no window");
+        return *f_.form->previewWindow;
+    }
+    // The user clicks back into the main window.
+    void backToMainWindow() {
+        f_.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f_.form.get()));
+    }
+
+private slots:
+    void init() {
+        QLocale::setDefault(QLocale::c());
+        f_.create();
+    }
+    void cleanup() { f_.destroy(); }
+
+    void opensFromTheMenuBesideAUsableMainWindow() {
+        f_.shown();
+        QStringList entries;
+        for (QAction* entry : f_.form->menuBar()->actions()) entries << entry->text();
+        QVERIFY(entries.indexOf(QStringLiteral("Ansicht")) >
+                entries.indexOf(QString::fromUtf8("Verläufe")));
+        PreviewWindow& preview = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCOMPARE(preview.windowTitle(), QStringLiteral("Vorschau"));
+        QVERIFY(preview.isWindow());
+        QVERIFY(!preview.isModal());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(preview.playButton->text(), QStringLiteral("Abspielen"));
+        QCOMPARE(preview.rewindButton->text(), QStringLiteral("Zum Anfang"));
+        QCOMPARE(preview.rgbCheckBox->text(), QStringLiteral("RGB"));
+        QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 1 von 4"));
+        QCOMPARE(preview.lampField->lampCount(), 2);
+        // The main window goes on working while the preview is open.
+        backToMainWindow();
+        QVERIFY(f_.focusCell(3, 1));
+        QTest::keyClicks(f_.editor(), "9");
+        QCOMPARE(f_.cell(3, 1), std::string("9"));
+        QCOMPARE(&openPreview(), &preview);
+    }
+
+    void pausedShowsTheCurrentStepAndFollowsTheGrid() {
+        animation();
+        PreviewWindow& preview = openPreview();
+        backToMainWindow();
+        QVERIFY(f_.focusCell(3, 2));
+        QCOMPARE(valuesOf(preview), (Values{200, 50, 255}));
+        QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 2 von 4"));
+        QTest::keyClick(f_.editor(), Qt::Key_Down);
+        QCOMPARE(valuesOf(preview), (Values{1, 2, 3}));
+        QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 3 von 4"));
+        QTRY_VERIFY(f_.editor());
+        QTest::keyClicks(f_.editor(), "1234");
+        QCOMPARE(valuesOf(preview), (Values{255, 2, 3}));
+        f_.form->channelCountField->enter(2);
+        QCOMPARE(valuesOf(preview), (Values{255, 2}));
+        f_.form->stepCountField->enter(2);
+        QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 2 von 2"));
+        QCOMPARE(valuesOf(preview), (Values{200, 50}));
+    }
+
+    // The one row a shift changes, an inserted row and removed rows reach the preview as the
+    // model announces them.
+    void pausedFollowsAShiftAnInsertAndADelete() {
+        animation();
+        PreviewWindow& preview = openPreview();
+        backToMainWindow();
+        QVERIFY(f_.focusCell(3, 3));
+        QCOMPARE(valuesOf(preview), (Values{1, 2, 3}));
+        f_.form->rotateRightButton->click();
+        QCOMPARE(valuesOf(preview), (Values{3, 1, 2}));
+        f_.form->insertStepAction->trigger();
+        QCOMPARE(f_.form->currentStep(), 3);
+        QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 3 von 5"));
+        QCOMPARE(valuesOf(preview), (Values{3, 1, 2}));
+        f_.form->deleteStepAction->trigger();
+        f_.form->deleteStepAction->trigger();
+        QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 3 von 3"));
+        QCOMPARE(valuesOf(preview), (Values{4, 5, 6}));
+    }
+
+    void playsFromTheClockAndPausesOnThePlayedStep() {
+        animation();
+        PreviewWindow& preview = openPreview();
+        std::int64_t now = 1'000'000;
+        preview.setClock([&now] { return now; });
+        QVERIFY(f_.focusCell(1, 2));
+        QTest::mouseClick(preview.playButton, Qt::LeftButton);
+        QCOMPARE(preview.playButton->text(), QStringLiteral("Pause"));
+        QCOMPARE(valuesOf(preview), (Values{100, 0, 0}));
+        now += 500;
+        QTRY_COMPARE(valuesOf(preview), (Values{150, 25, 128}));
+        QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 2 von 4"));
+        // One pass lasts 1000 + 1500 + 2 frames; 4000 passes later (16 000 steps) the position is
+        // where it was, and a frame into step 3 is one frame further.
+        constexpr std::int64_t kPass = 2500 + 2 * PreviewWindow::kFrameMillis;
+        now += 4000 * kPass + 1000 + PreviewWindow::kFrameMillis - 1;
+        QTRY_COMPARE(valuesOf(preview), (Values{1, 2, 3}));
+        now += 1;
+        QTRY_COMPARE(valuesOf(preview), (Values{4, 5, 6}));
+        QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 4 von 4"));
+
+        QTest::mouseClick(preview.playButton, Qt::LeftButton);
+        QCOMPARE(preview.playButton->text(), QStringLiteral("Abspielen"));
+        QCOMPARE(f_.form->currentStep(), 4);
+        QCOMPARE(f_.form->grid->currentIndex().column(), 0);
+        now += 10'000;
+        QTest::qWait(3 * PreviewWindow::kFrameMillis);
+        QCOMPARE(valuesOf(preview), (Values{4, 5, 6}));
+    }
+
+    void rewindStartsOverOrSelectsStepOne() {
+        animation();
+        PreviewWindow& preview = openPreview();
+        std::int64_t now = 0;
+        preview.setClock([&now] { return now; });
+        QVERIFY(f_.focusCell(3, 3));
+        QTest::mouseClick(preview.playButton, Qt::LeftButton);
+        QCOMPARE(valuesOf(preview), (Values{1, 2, 3}));
+        now += 1200;
+        QTest::mouseClick(preview.rewindButton, Qt::LeftButton);
+        QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 1 von 4"));
+        now += 1250;
+        QTRY_COMPARE(valuesOf(preview), (Values{125, 13, 64}));
+
+        QTest::mouseClick(preview.playButton, Qt::LeftButton);
+        QCOMPARE(f_.form->currentStep(), 2);
+        QTest::mouseClick(preview.rewindButton, Qt::LeftButton);
+        QCOMPARE(f_.form->currentStep(), 1);
+        QCOMPARE(f_.form->grid->currentIndex().column(), 2);
+        QCOMPARE(valuesOf(preview), (Values{100, 0, 0}));
+    }
+
+    void closingStopsThePlaybackMinimisingDoesNot() {
+        animation();
+        PreviewWindow& preview = openPreview();
+        QTest::mouseClick(preview.playButton, Qt::LeftButton);
+        preview.showMinimized();
+        QCOMPARE(preview.playState(), PreviewWindow::PlayState::Playing);
+        preview.close();
+        QCOMPARE(preview.playState(), PreviewWindow::PlayState::Paused);
+        QCOMPARE(preview.playButton->text(), QStringLiteral("Abspielen"));
+    }
+
+    void rgbGroupsThreesAndLeavesTheRemainderSingle() {
+        animation();
+        f_.form->channelCountField->enter(5);
+        PreviewWindow& preview = openPreview();
+        backToMainWindow();
+        QVERIFY(f_.focusCell(1, 2));
+        LampField& lamps = *preview.lampField;
+        QCOMPARE(lamps.lampCount(), 5);
+        QTest::mouseClick(preview.rgbCheckBox, Qt::LeftButton);
+        QCOMPARE(lamps.grouping(), LampGrouping::Rgb);
+        QCOMPARE(lamps.lampCount(), 3);
+        QCOMPARE(lamps.lampColour(0), QColor(200, 50, 255));
+        QCOMPARE(lamps.lampName(0), QString::fromUtf8("Kanal 1–3"));
+        QCOMPARE(lamps.lampName(1), QStringLiteral("Kanal 4"));
+        QCOMPARE(lamps.lampName(2), QStringLiteral("Kanal 5"));
+        f_.form->channelCountField->enter(6);
+        QCOMPARE(lamps.lampCount(), 2);
+        QCOMPARE(lamps.lampName(1), QString::fromUtf8("Kanal 4–6"));
+    }
+
+    void everyLampIsAnAccessibleElement() {
+        animation();
+        PreviewWindow& preview = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        backToMainWindow();
+        QVERIFY(f_.focusCell(1, 2));
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(preview.lampField);
+        QVERIFY(field);
+        QCOMPARE(field->childCount(), 3);
+        const QString names[] = {"Kanal 1", "Kanal 2", "Kanal 3"};
+        const QString descriptions[] = {"200", "50", "255"};
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface* lamp = field->child(i);
+            QVERIFY(lamp && lamp->isValid());
+            QCOMPARE(lamp->text(QAccessible::Name), names[i]);
+            QCOMPARE(lamp->text(QAccessible::Description), descriptions[i]);
+            QCOMPARE(lamp->parent(), field);
+            QCOMPARE(field->indexOfChild(lamp), i);
+            QCOMPARE(field->childAt(lamp->rect().center().x(), lamp->rect().center().y()), lamp);
+        }
+        preview.rgbCheckBox->setChecked(true);
+        QCOMPARE(field->childCount(), 1);
+        QCOMPARE(field->child(0)->text(QAccessible::Name), QString::fromUtf8("Kanal 1–3"));
+        QCOMPARE(field->child(0)->text(QAccessible::Description), QStringLiteral("200, 50, 255"));
+        QVERIFY(!field->child(1));
+    }
+
+    // What an output beside the preview needs: the values shown now, word of every change, and
+    // room for its own controls.
+    void offersTheShownValuesAndRoomForAPanel() {
+        animation();
+        PreviewWindow& preview = openPreview();
+        backToMainWindow();
+        QVERIFY(f_.focusCell(3, 3));
+        QSignalSpy changes(&preview, &PreviewWindow::shownValuesChanged);
+        QTest::keyClicks(f_.editor(), "9");
+        QVERIFY(changes.count() >= 1);
+        QCOMPARE(valuesOf(preview), (Values{9, 2, 3}));
+        auto* panel = new QLabel(QStringLiteral("Ausgabe"));
+        preview.addPanel(panel);
+        QCOMPARE(panel->window(), &preview);
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QVERIFY(panel->isVisible());
+        const auto* lamps = preview.findChild<QWidget*>(QStringLiteral("LampScrollArea"));
+        QVERIFY(lamps && panel->geometry().top() > lamps->geometry().bottom());
+        changes.clear();
+        std::int64_t now = 0;
+        preview.setClock([&now] { return now; });
+        QTest::mouseClick(preview.playButton, Qt::LeftButton);
+        now += 10 * PreviewWindow::kFrameMillis;
+        QTRY_VERIFY(changes.count() >= 3);
+    }
+
+    void allLampsCanBeScrolledTo() {
+        f_.shown();
+        f_.form->channelCountField->enter(504);
+        PreviewWindow& preview = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto* area = preview.findChild<QScrollArea*>(QStringLiteral("LampScrollArea"));
+        LampField& lamps = *preview.lampField;
+        QCOMPARE(lamps.lampCount(), 504);
+        QTRY_COMPARE(lamps.height(), lamps.heightForWidth(lamps.width()));
+        QVERIFY(lamps.rect().contains(lamps.lampRect(503)));
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(area->verticalScrollBar()->maximum(), lamps.height() - area->viewport()->height());
+    }
+
+    void lampsAreLitInProportion() {
+        animation();
+        PreviewWindow& preview = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        backToMainWindow();
+        QVERIFY(f_.focusCell(1, 2));
+        LampField& lamps = *preview.lampField;
+        const QImage picture = lamps.grab().toImage();
+        const auto centre = [&](int lamp) {
+            return picture.pixelColor(lamps.lampRect(lamp).center());
+        };
+        QCOMPARE(centre(0), lamps.lampColour(0));
+        QCOMPARE(centre(2), lamps.lampColour(2));
+        const auto lightness = [&](int lamp) { return lamps.lampColour(lamp).lightness(); };
+        QVERIFY(lightness(1) < lightness(0));
+        QVERIFY(lightness(0) < lightness(2));
+        QVERIFY(lightness(2) - lightness(1) > 100);
+    }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"
