@@ -126,6 +126,7 @@ std::string TStepTable::Cells(int col, int row) const {
 
 void TStepTable::setCells(int col, int row, std::string_view text) {
     checkIndex(col, row);
+    if (!isStored(row)) return;
     if (isDense(col, row)) {
         if (text.empty() && !denseCell(col, row)) return;
         Cell& target = denseCellForWrite(col, row);
@@ -154,6 +155,7 @@ std::int32_t TStepTable::readCell(int col, int row) const {
 
 void TStepTable::writeCell(int col, int row, std::int32_t value) {
     checkIndex(col, row);
+    if (!isStored(row)) return;
     if (isDense(col, row)) {
         assign(denseCellForWrite(col, row), Cell{Kind::Number, value});
     } else {
@@ -180,6 +182,7 @@ void TStepTable::readCells(int firstCol, int row, std::span<std::int32_t> values
 
 void TStepTable::writeCells(int firstCol, int row, std::span<const std::int32_t> values) {
     checkIndex(firstCol, row);
+    if (!isStored(row)) return;
     const int end = firstCol + static_cast<int>(values.size());
     if (end > kDenseCols || row >= kDenseRows) {
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -223,6 +226,7 @@ void TStepTable::copyRow(int src, int dst) { moveRows(src, 1, dst); }
 void TStepTable::moveRows(int first, int count, int dst) {
     checkIndex(0, first);
     checkIndex(0, dst);
+    count = std::min(count, kStoredRows - dst);
     if (count <= 0 || first == dst || colCount_ == 0) return;
     const int cols = colCount_;
     const int lastRow = std::max(first, dst) + count;
@@ -299,7 +303,7 @@ void TStepTable::writeLabels() {
             setCells(c, 0, labelText(kChannelLabel, c - 2));
         }
     }
-    for (int r = 1; r < rowCount_; ++r) {
+    for (int r = 1; r < storedRowCount(); ++r) {
         if (isDense(0, r)) {
             assign(denseCellForWrite(0, r), Cell{Kind::StepLabel, r});
         } else {
@@ -310,18 +314,20 @@ void TStepTable::writeLabels() {
 
 void TStepTable::doupdate() {
     writeLabels();
-    if (colCount_ > kDenseCols || rowCount_ > kDenseRows) {
+    if (colCount_ > kDenseCols) {
         doupdateGeneric();
         return;
     }
-    ensureRows(rowCount_);
-    for (int r = 1; r < rowCount_; ++r) clampRow(denseRow(r), colCount_);
+    const int rows = storedRowCount();
+    ensureRows(rows);
+    for (int r = 1; r < rows; ++r) clampRow(denseRow(r), colCount_);
 }
 
 void TStepTable::doupdateGeneric() {
     for (int c = 1; c < colCount_; ++c) {
         const std::int32_t limit = c >= kFirstChannelCol ? kMaxBrightness : kMaxTime;
-        for (int r = 1; r < rowCount_; ++r) writeCell(c, r, std::min(readCell(c, r), limit));
+        for (int r = 1; r < storedRowCount(); ++r)
+            writeCell(c, r, std::min(readCell(c, r), limit));
     }
 }
 
