@@ -160,7 +160,8 @@ void dosave(const TStepTable& table, const std::string& path, FileIo& io) {
 void doload(TStepTable& table, StepCounts& counts, const std::string& path, FileIo& io) {
     const LoadedFile file = readFile(path, io);
     // The row count a record count gives; a count beyond it shows no differently.
-    const int count = int(std::min<std::int64_t>(file.records, std::numeric_limits<int>::max() - 1));
+    const int count =
+        int(std::min<std::int64_t>(file.records, std::numeric_limits<int>::max() - 1));
     table.setColCount(kMaxChannels + kExtraCols);
     table.setRowCount(std::max(count, 1) + 1);
     fillRows(table, file.stored);

@@ -326,8 +326,7 @@ void TStepTable::doupdate() {
 void TStepTable::doupdateGeneric() {
     for (int c = 1; c < colCount_; ++c) {
         const std::int32_t limit = c >= kFirstChannelCol ? kMaxBrightness : kMaxTime;
-        for (int r = 1; r < storedRowCount(); ++r)
-            writeCell(c, r, std::min(readCell(c, r), limit));
+        for (int r = 1; r < storedRowCount(); ++r) writeCell(c, r, std::min(readCell(c, r), limit));
     }
 }
 

@@ -21,8 +21,10 @@ TEST(FilePath, ParentAndBaseOfAName) {
         const char* parent;
         const char* base;
     } cases[] = {
-        {"/name.dmx", "/", "name.dmx"},   {"name.dmx", ".", "name.dmx"},
-        {"/a/name.dmx", "/a", "name.dmx"}, {"a/b/name.dmx", "a/b", "name.dmx"},
+        {"/name.dmx", "/", "name.dmx"},
+        {"name.dmx", ".", "name.dmx"},
+        {"/a/name.dmx", "/a", "name.dmx"},
+        {"a/b/name.dmx", "a/b", "name.dmx"},
         {"a/", "a", ""},
     };
     for (const auto& c : cases) {

@@ -171,7 +171,8 @@ enum class Refusal { NewFile, Owner };
 // reservation of the space; counts what reaches it.
 class RefusingIo final : public FileIo {
 public:
-    RefusingIo(Refusal refusal, int reserveError) : refusal_(refusal), reserveError_(reserveError) {}
+    RefusingIo(Refusal refusal, int reserveError)
+        : refusal_(refusal), reserveError_(reserveError) {}
     int open(const char* path, int flags, mode_t mode) override {
         if (refusal_ == Refusal::NewFile && (flags & O_CREAT) != 0) return fail(EACCES);
         return FileIo::open(path, flags, mode);

@@ -38,10 +38,9 @@ struct Editor {
         table.setCells(20, 1, "retained");
     }
     [[nodiscard]] std::vector<std::string> snapshot() const {
-        std::vector<std::string> cells{std::to_string(counts.steps()),
-                                       std::to_string(counts.channels()),
-                                       std::to_string(table.RowCount()),
-                                       std::to_string(table.ColCount())};
+        std::vector<std::string> cells{
+            std::to_string(counts.steps()), std::to_string(counts.channels()),
+            std::to_string(table.RowCount()), std::to_string(table.ColCount())};
         for (int r = 0; r <= 6; ++r)
             for (int c = 0; c <= 510; ++c) cells.push_back(table.Cells(c, r));
         return cells;
@@ -132,8 +131,8 @@ TEST(SpecialFiles, LoadIsRefusedAtOnceAndChangesNothing) {
         TempFolder folder;
         const std::string path = makeSpecial(folder, c);
         if (::access(path.c_str(), F_OK) != 0) continue;
-        const ChildResult result = runInChild([&] { return loadCode(path); }, RunAs::Self,
-                                              kTimeLimit);
+        const ChildResult result =
+            runInChild([&] { return loadCode(path); }, RunAs::Self, kTimeLimit);
         ASSERT_TRUE(result.finished) << "the load did not return";
         EXPECT_EQ(result.exitCode, FileError::kAccessDenied);
     }
@@ -147,8 +146,8 @@ TEST(SpecialFiles, SaveIsRefusedAtOnceAndLeavesThemWhatTheyWere) {
         if (::access(path.c_str(), F_OK) != 0) continue;
         const mode_t type = typeOf(path);
         const auto names = folder.names();
-        const ChildResult result = runInChild([&] { return saveCode(path); }, RunAs::Self,
-                                              kTimeLimit);
+        const ChildResult result =
+            runInChild([&] { return saveCode(path); }, RunAs::Self, kTimeLimit);
         ASSERT_TRUE(result.finished) << "the save did not return";
         EXPECT_EQ(result.exitCode, FileError::kAccessDenied);
         EXPECT_EQ(typeOf(path), type);

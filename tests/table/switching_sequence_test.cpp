@@ -143,7 +143,8 @@ TEST_F(GeneratorTest, HundredChannelsWriteIntoRetainedRowsPastTheLastStep) {
     const int lastKept = TStepTable::kStoredRows - 1;
     expectPatterns(1, lastKept, k);
     for (int r = lastKept + 1; r <= 1007; ++r)
-        EXPECT_EQ(table.Cells(3, r), "") << "row " << r << " is past every row an operation reaches";
+        EXPECT_EQ(table.Cells(3, r), "")
+            << "row " << r << " is past every row an operation reaches";
 }
 
 TEST_F(GeneratorTest, OneChannelStaysLitThroughEveryStep) {
