@@ -2,10 +2,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -96,44 +94,24 @@ const std::string& longFile(const BenchFolder& folder) {
     return path;
 }
 
-// Kilobytes of one line of /proc/self/status: VmRSS now, VmHWM the peak since the last reset.
-long statusKb(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
-    }
-    return -1;
-}
-
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 enum class StepsBefore { Four, AlreadyThousand };
 
-// Arg 0: the table holds 4 steps before each load; arg 1: it holds 1000 already. The counter is
-// the peak memory a load adds beyond what the table itself grows by.
+// Arg 0: the table holds 4 steps before each load; arg 1: it holds 1000 already. The memory of
+// the same loads is measured by memory_probe.
 void BM_LoadLong(benchmark::State& state) {
     static BenchFolder folder;
     const std::string& path = longFile(folder);
     const auto before = StepsBefore(state.range(0));
     TStepTable table;
     TableCounts counts(table);
-    double peakMb = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        if (before == StepsBefore::Four) counts.setSteps(kInitialSteps);
-        const std::size_t tableBefore = table.memoryBytes();
-        resetPeakMemory();
-        const long rssBefore = statusKb("VmRSS");
-        state.ResumeTiming();
+        if (before == StepsBefore::Four) {
+            state.PauseTiming();
+            counts.setSteps(kInitialSteps);
+            state.ResumeTiming();
+        }
         doload(table, counts, path);
-        state.PauseTiming();
-        const double grown = double(statusKb("VmHWM") - rssBefore) * 1024 -
-                             double(table.memoryBytes() - tableBefore);
-        peakMb = std::max(peakMb, grown / (1024 * 1024));
-        state.ResumeTiming();
     }
-    state.counters["peak_MB_beyond_table"] = peakMb;
     state.SetBytesProcessed(std::int64_t(state.iterations() * kLongRecords * kRecordSize));
 }
 BENCHMARK(BM_LoadLong)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -73,9 +73,9 @@ void settle(TForm1& form) {
     QApplication::processEvents();
 }
 
-void report(const char* what, long rssKb, long baseKb) {
-    std::printf("%-34s VmRSS %7.1f MB  VmHWM %7.1f MB  beyond the empty window %6.1f MB\n", what,
-                double(rssKb) / 1024, double(statusKb("VmHWM")) / 1024,
+void report(const char* what, long rssKb, long baseKb, const char* base = "the empty window") {
+    std::printf("%-34s VmRSS %7.1f MB  VmHWM %7.1f MB  beyond %s %6.1f MB\n", what,
+                double(rssKb) / 1024, double(statusKb("VmHWM")) / 1024, base,
                 double(statusKb("VmHWM") - baseKb) / 1024);
 }
 
@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
         settle(form);
         report(steps == kMaxSteps ? "100 000 records, 1000 steps before"
                                   : "100 000 records, 4 steps before",
-               statusKb("VmRSS"), before);
+               statusKb("VmRSS"), before, "what it held before");
     }
     return 0;
 }
