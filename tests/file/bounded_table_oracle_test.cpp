@@ -290,6 +290,12 @@ private:
             for (int j = 0; j < 3; ++j)
                 file[at + 8 + std::size_t(pick(0, reach - 1))] = std::uint8_t(pick(0, 255));
         }
+        // Now and then the highest channel is set only in a record the table does not keep.
+        constexpr int kKeptRecords = TStepTable::kStoredRows - 1;
+        if (records > kKeptRecords && reach < 504 && pick(0, 1) == 0) {
+            const std::size_t at = std::size_t(pick(kKeptRecords, records - 1)) * kRecordSize;
+            file[at + 8 + std::size_t(pick(reach, 503))] = std::uint8_t(pick(1, 255));
+        }
         const std::string path = folder_.file("load" + std::to_string(n) + ".dmx");
         writeBytes(path, file);
         try {

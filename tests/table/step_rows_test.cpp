@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ struct MoveCase {
     Steps after;
     Steps retained;  // the two rows just past the table afterwards
 };
+
+void PrintTo(const MoveCase& mc, std::ostream* os) {
+    *os << (mc.op == Op::Insert ? "insert at " : "delete ") << mc.step;
+}
 
 class InsertDeleteTest : public StepRowsTest, public testing::WithParamInterface<MoveCase> {};
 
