@@ -180,10 +180,13 @@ public:
     int fchown(int fd, uid_t owner, gid_t group) override {
         return refusal_ == Refusal::Owner ? fail(EPERM) : FileIo::fchown(fd, owner, group);
     }
+    // A failing reservation first lengthens the file, as one that fills the disk part way can.
     int fallocate(int fd, off_t offset, off_t length) override {
         ++reservations;
         reserved = length;
-        return reserveError_ != 0 ? fail(reserveError_) : FileIo::fallocate(fd, offset, length);
+        if (reserveError_ == 0) return FileIo::fallocate(fd, offset, length);
+        FileIo::fallocate(fd, offset, 2 * length + off_t(kRecordSize));
+        return fail(reserveError_);
     }
     int rename(const char* from, const char* to) override {
         ++renames;
