@@ -159,9 +159,17 @@ void writeAndRename(TempFile& temp, const std::string& target, std::span<const s
     syncFolder(parentOf(target), io);
 }
 
-void writeInPlace(UniqueFd& file, std::span<const std::uint8_t> data, FileIo& io) {
+// A reservation that fails part way may have lengthened the file; it gets its old length back.
+void reserve(UniqueFd& file, off_t length, off_t oldLength, FileIo& io) {
+    if (length == 0 || io.fallocate(file.get(), 0, length) == 0) return;
+    const int err = errno;
+    [[maybe_unused]] const int ignored = ::ftruncate(file.get(), oldLength);
+    throw FileError::fromErrno(err);
+}
+
+void writeInPlace(UniqueFd& file, off_t oldLength, std::span<const std::uint8_t> data, FileIo& io) {
     const auto length = off_t(data.size());
-    if (length > 0 && io.fallocate(file.get(), 0, length) != 0) throw FileError::fromErrno(errno);
+    reserve(file, length, oldLength, io);
     writeAll(io, file.get(), data);
     if (::ftruncate(file.get(), length) != 0) throw FileError::fromErrno(errno);
     if (io.fsync(file.get()) != 0) throw FileError::fromErrno(errno);
@@ -180,7 +188,7 @@ void replaceExisting(const Target& target, std::span<const std::uint8_t> data, F
             return;
         }
     }
-    writeInPlace(file, data, io);
+    writeInPlace(file, old.st_size, data, io);
 }
 
 }  // namespace
