@@ -54,6 +54,45 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+constexpr std::size_t kLongRecords = 100000;
+
+// 100 000 records, the channel count set by a record far past those the table keeps.
+const std::string& longFile(const TempFolder& folder) {
+    static const std::string path = [&] {
+        const std::string name = folder.file("long.dmx");
+        std::vector<std::uint8_t> bytes(kLongRecords * kRecordSize);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 7 % 251);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            throw std::runtime_error("cannot write " + name);
+        ::close(fd);
+        return name;
+    }();
+    return path;
+}
+
+enum class StepsBefore { Four, AlreadyThousand };
+
+// Arg 0: the table holds 4 steps before each load; arg 1: it holds 1000 already. The memory of
+// the same loads is measured by memory_probe.
+void BM_LoadLong(benchmark::State& state) {
+    static TempFolder folder;
+    const std::string& path = longFile(folder);
+    const auto before = StepsBefore(state.range(0));
+    StepTable table;
+    TableCounts counts(table);
+    for (auto _ : state) {
+        if (before == StepsBefore::Four) {
+            state.PauseTiming();
+            counts.setSteps(kInitialSteps);
+            state.ResumeTiming();
+        }
+        loadAnimation(table, counts, path);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * kLongRecords * kRecordSize));
+}
+BENCHMARK(BM_LoadLong)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The floor for the two: the same bytes in one system call, file already open.
 void BM_BaselineWrite(benchmark::State& state) {
     TempFolder folder;

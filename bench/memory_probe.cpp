@@ -1,5 +1,6 @@
 // Prints the resident memory of the whole editor process: with an empty window, after loading a
-// full animation (1000 steps, 504 channels) and after a generation over 504 channels.
+// full animation (1000 steps, 504 channels), after a generation over 504 channels, and the peak of
+// loading a file of 100 000 records.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "animation_file.h"
 #include "count_field.h"
@@ -17,6 +19,7 @@
 #include "main_window.h"
 #include "step_grid.h"
 #include "step_limits.h"
+#include "step_record.h"
 
 namespace {
 
@@ -54,14 +57,25 @@ void writeFullAnimation(const std::string& path) {
     saveAnimation(table, path);
 }
 
+// 100 000 records; only those up to the one past step 1000 are kept.
+void writeLongAnimation(const std::string& path) {
+    constexpr std::size_t kRecords = 100000;
+    std::vector<char> bytes(kRecords * kRecordSize);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 % 251);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Lets VmHWM start again from the present resident size.
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 void settle(MainWindow& form) {
     form.grid->viewport()->repaint();
     QApplication::processEvents();
 }
 
-void report(const char* what, long rssKb, long baseKb) {
-    std::printf("%-34s VmRSS %7.1f MB  VmHWM %7.1f MB  beyond the empty window %6.1f MB\n", what,
-                double(rssKb) / 1024, double(statusKb("VmHWM")) / 1024,
+void report(const char* what, long rssKb, long baseKb, const char* base = "the empty window") {
+    std::printf("%-34s VmRSS %7.1f MB  VmHWM %7.1f MB  beyond %s %6.1f MB\n", what,
+                double(rssKb) / 1024, double(statusKb("VmHWM")) / 1024, base,
                 double(statusKb("VmHWM") - baseKb) / 1024);
 }
 
@@ -89,5 +103,20 @@ int main(int argc, char* argv[]) {
     QTest::mouseClick(form.generatorPanel->generateButton, Qt::LeftButton);
     settle(form);
     report("after generating over 504 channels", statusKb("VmRSS"), empty);
+
+    // A long file, loaded once with the step count already at 1000 and once from 4 steps: the
+    // peak of each load alone, beyond what the process held before it.
+    writeLongAnimation(QFile::encodeName(file).toStdString());
+    for (const int steps : {kMaxSteps, kInitialSteps}) {
+        form.stepCountField->enter(steps);
+        settle(form);
+        resetPeakMemory();
+        const long before = statusKb("VmRSS");
+        QTest::mouseClick(form.loadButton, Qt::LeftButton);
+        settle(form);
+        report(steps == kMaxSteps ? "100 000 records, 1000 steps before"
+                                  : "100 000 records, 4 steps before",
+               statusKb("VmRSS"), before, "what it held before");
+    }
     return 0;
 }

@@ -20,6 +20,9 @@ public:
     virtual ssize_t write(int fd, const void* buf, std::size_t count);
     virtual int fsync(int fd);
     virtual int rename(const char* from, const char* to);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
+    // posix_fallocate, but reporting a failure like the others: -1 with errno set.
+    virtual int fallocate(int fd, off_t offset, off_t length);
 };
 
 void saveAnimation(const StepTable& table, const std::string& path, FileIo& io);

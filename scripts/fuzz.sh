@@ -3,6 +3,7 @@
 # given number of seconds (default 30), one after the other. Fails on the first finding; the input
 # that caused it is left in the build folder as crash-*, timeout-*, leak-* or oom-*.
 #   scripts/fuzz.sh [seconds]
+# VAROLUX_WERROR=ON makes every compiler warning an error, as the test command does.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-30}"
@@ -10,7 +11,7 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
 CXX="${FUZZ_CXX:-clang++}" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVAROLUX_FUZZ=ON -DVAROLUX_BUILD_APP=OFF -DVAROLUX_BUILD_TESTS=OFF -DVAROLUX_BUILD_BENCH=OFF \
-    >/dev/null
+    -DVAROLUX_WERROR="${VAROLUX_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j "${JOBS:-2}"
 
 # target, longest input: the loader gets up to eight records, the reading rule short texts.

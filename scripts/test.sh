@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs every test three ways: built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-sanitize/), the fuzz targets for a short while (build-fuzz/),
-# and the normal build (build/) last, so that CTest's summary ends the output.
+# and the normal build (build/) last, so that CTest's summary ends the output. Every build treats
+# a compiler warning as an error.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
@@ -20,12 +21,13 @@ run_ctest() {
 
 sanitize="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-BUILD_DIR="$sanitize" "$root/scripts/build.sh" -DVAROLUX_SANITIZE=ON -DVAROLUX_BUILD_BENCH=OFF
+BUILD_DIR="$sanitize" "$root/scripts/build.sh" -DVAROLUX_SANITIZE=ON -DVAROLUX_BUILD_BENCH=OFF \
+    -DVAROLUX_WERROR=ON
 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$sanitize"
 
 echo "== fuzzing"
-"$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
+VAROLUX_WERROR=ON "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
 
 echo "== tests"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" -DVAROLUX_WERROR=ON
 run_ctest "${BUILD_DIR:-$root/build}"

@@ -108,6 +108,7 @@ std::string StepTable::cell(int col, int row) const {
 
 void StepTable::setCell(int col, int row, std::string_view text) {
     checkIndex(col, row);
+    if (!isStored(row)) return;
     if (isDense(col, row)) {
         if (text.empty() && !denseCell(col, row)) return;
         Cell& target = denseCellForWrite(col, row);
@@ -136,6 +137,7 @@ std::int32_t StepTable::readCell(int col, int row) const {
 
 void StepTable::writeCell(int col, int row, std::int32_t value) {
     checkIndex(col, row);
+    if (!isStored(row)) return;
     if (isDense(col, row)) {
         assign(denseCellForWrite(col, row), Cell{Kind::Number, value});
     } else {
@@ -162,6 +164,7 @@ void StepTable::readCells(int firstCol, int row, std::span<std::int32_t> values)
 
 void StepTable::writeCells(int firstCol, int row, std::span<const std::int32_t> values) {
     checkIndex(firstCol, row);
+    if (!isStored(row)) return;
     const int end = firstCol + static_cast<int>(values.size());
     if (end > kDenseCols || row >= kDenseRows) {
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -205,6 +208,7 @@ void StepTable::copyRow(int src, int dst) { moveRows(src, 1, dst); }
 void StepTable::moveRows(int first, int count, int dst) {
     checkIndex(0, first);
     checkIndex(0, dst);
+    count = std::min(count, kStoredRows - dst);
     if (count <= 0 || first == dst || colCount_ == 0) return;
     const int cols = colCount_;
     const int lastRow = std::max(first, dst) + count;
@@ -303,7 +307,7 @@ void StepTable::writeLabels(TableChange& change) {
             c, 0, label, isDense(c, 0) ? std::string() : labelText(kChannelLabel, channel));
     }
     change.channelLabels = channelLabels;
-    for (int r = 1; r < rowCount_; ++r) {
+    for (int r = 1; r < storedRowCount(); ++r) {
         const Cell label{Kind::StepLabel, r};
         if (putLabel(0, r, label, isDense(0, r) ? std::string() : labelText(kStepLabel, r)))
             change.stepLabels.include(r);
@@ -311,15 +315,16 @@ void StepTable::writeLabels(TableChange& change) {
 }
 
 TableChange StepTable::refresh() {
+    const int rows = storedRowCount();
     TableChange change;
     writeLabels(change);
     const IndexSpan valueColumns{kHoldCol, colCount_ - 1};
-    if (colCount_ > kDenseCols || rowCount_ > kDenseRows) {
+    if (colCount_ > kDenseCols) {
         refreshGeneric(change);
         return change;
     }
-    ensureRows(rowCount_);
-    for (int r = 1; r < rowCount_; ++r) {
+    ensureRows(rows);
+    for (int r = 1; r < rows; ++r) {
         if (clampRow(denseRow(r), colCount_)) change.includeCells({r, r}, valueColumns);
     }
     return change;
@@ -328,7 +333,7 @@ TableChange StepTable::refresh() {
 void StepTable::refreshGeneric(TableChange& change) {
     for (int c = 1; c < colCount_; ++c) {
         const std::int32_t limit = c >= kFirstChannelCol ? kMaxBrightness : kMaxTime;
-        for (int r = 1; r < rowCount_; ++r) {
+        for (int r = 1; r < storedRowCount(); ++r) {
             std::int32_t value = 0;
             if (numberAt(c, r, value) && value <= limit) continue;
             writeCell(c, r, std::min(readCell(c, r), limit));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -18,15 +19,22 @@
 // every cell starts out empty; changing the dimensions never touches a cell, so cells outside
 // them are retained and show again when the table grows back.
 //
-// Storage: cells in columns below kDenseCols and rows below kDenseRows live in one row-major
-// block of 8-byte cells that grows with the highest row written. A cell whose text is the written
+// Rows from kStoredRows on are not kept: writes there are ignored and they read empty. The step
+// count stops at kMaxSteps, and no operation reaches past the row just after the last step, so
+// no cell of those rows could ever be shown or saved; a long file or a long generation costs no
+// memory for them.
+//
+// Storage: cells in columns below kDenseCols live in one row-major block of 8-byte cells that
+// grows with the highest row written. A cell whose text is the written
 // form of a number keeps the number, and the label texts that the refresh writes are kept as their
 // kind and number, so the refresh neither parses nor formats them. Any other text is kept as text
-// in a reference-counted pool (TextPool). Cells beyond the block are kept in an ordered map.
+// in a reference-counted pool (TextPool). Cells of the columns beyond the block are kept in an
+// ordered map.
 class StepTable {
 public:
     static constexpr int kDenseCols = 512;
-    static constexpr int kDenseRows = 1 << 16;
+    static constexpr int kStoredRows = kMaxSteps + 2;
+    static constexpr int kDenseRows = kStoredRows;
 
     StepTable();
     ~StepTable();
@@ -85,6 +93,8 @@ private:
     [[nodiscard]] static bool isDense(int col, int row) noexcept {
         return col < kDenseCols && row < kDenseRows;
     }
+    [[nodiscard]] static bool isStored(int row) noexcept { return row < kStoredRows; }
+    [[nodiscard]] int storedRowCount() const noexcept { return std::min(rowCount_, kStoredRows); }
     [[nodiscard]] const Cell* denseCell(int col, int row) const noexcept;
     Cell& denseCellForWrite(int col, int row);
     Cell* denseRow(int row) noexcept { return dense_.data() + std::size_t(row) * kDenseCols; }

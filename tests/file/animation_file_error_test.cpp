@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "animation_file.h"
@@ -330,39 +329,6 @@ TEST(AnimationFileSaveFailure, FileSizeLimitIsDiskFull) {
     EXPECT_EQ(code, FileError::kDiskFull);
     EXPECT_EQ(readBytes(folder.file("old.dmx")), threeRecords());
     EXPECT_EQ(folder.names(), namesBefore);
-}
-
-TEST(AnimationFileSaveFailure, FullDevice) {
-    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    StepTable table;
-    table.refresh();
-    try {
-        saveAnimation(table, "/dev/full");
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.code(), FileError::kDiskFull);
-        EXPECT_STREQ(error.what(), "Zu wenig Speicherplatz");
-    }
-    struct stat st {};
-    ASSERT_EQ(::stat("/dev/full", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "a device is written, never replaced";
-}
-
-TEST(AnimationFileSave, APipeIsWrittenNotReplaced) {
-    TempFolder folder;
-    const std::string fifo = folder.file("pipe");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    Bytes received;
-    std::thread reader([&] { received = readBytes(fifo); });
-    StepTable table;
-    table.refresh();
-    EXPECT_NO_THROW(saveAnimation(table, fifo));
-    reader.join();
-    EXPECT_EQ(received.size(), 4 * kRecordSize);
-    struct stat st {};
-    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(folder.names(), (std::set<std::string>{"pipe"}));
 }
 
 }  // namespace

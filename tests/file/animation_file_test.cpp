@@ -462,4 +462,32 @@ TEST(AnimationFileLoad, MoreThanAThousandRecordsAreReadWhole) {
         << "steps past 1000 are not saved";
 }
 
+TEST(AnimationFileLoad, ALongFileCountsChannelsOfRecordsItDoesNotKeep) {
+    constexpr std::size_t kRecords = 100000;
+    constexpr std::size_t kOnlyNine = 60001;  // the only record with channel 9 set
+    TempFolder folder;
+    Bytes bytes(kRecords * kRecordSize, 0);
+    for (std::size_t r = 0; r < kRecords; ++r) {
+        bytes[r * kRecordSize] = std::uint8_t(r);
+        bytes[r * kRecordSize + 8] = 1;
+    }
+    bytes[kOnlyNine * kRecordSize + 8 + 8] = 200;
+    bytes[(kRecords - 1) * kRecordSize + 8 + 5] = 3;
+    writeBytes(folder.file("long.dmx"), bytes);
+
+    for (const int stepsBefore : {4, 1000}) {
+        FreshTable t;
+        t.counts.setSteps(stepsBefore);
+        CountingIo io;
+        loadAnimation(t.table, t.counts, folder.file("long.dmx"), io);
+        EXPECT_EQ(t.counts.steps(), 1000);
+        EXPECT_EQ(t.counts.channels(), 9);
+        EXPECT_EQ(t.table.columnCount(), 12);
+        EXPECT_EQ(t.table.cell(1, 1000), std::to_string(999 % 256));
+        EXPECT_EQ(t.table.cell(1, 1001), std::to_string(1000 % 256)) << "the retained row";
+        EXPECT_EQ(t.table.cell(11, 1000), "0");
+        EXPECT_LT(io.reads, 400) << "read in chunks, not record by record";
+    }
+}
+
 }  // namespace

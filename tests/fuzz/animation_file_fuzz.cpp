@@ -141,8 +141,8 @@ void checkLoaded(const StepTable& table, const StepCounts& counts,
     for (int r = 1; r < table.rowCount(); ++r)
         expect(table.cell(0, r) == "Schritt " + number(r), "step label");
 
-    // Every channel of every record is in the table, shown or retained.
-    for (int r = 1; r <= records; ++r) {
+    // Every channel of every record the table keeps is in it, shown or retained.
+    for (int r = 1; r <= std::min(records, StepTable::kStoredRows - 1); ++r) {
         const std::uint8_t* rec = data.data() + std::size_t(r - 1) * kRecordSize;
         expect(table.cell(kHoldCol, r) == number(rec[0] | rec[1] << 8), "hold time");
         expect(table.cell(kDimCol, r) == number(rec[2] | rec[3] << 8), "dim time");

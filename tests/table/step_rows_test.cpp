@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,13 +58,20 @@ struct MoveCase {
     Op op;
     int step;
     Steps after;
+    Steps retained;  // the two rows just past the table afterwards
 };
+
+void PrintTo(const MoveCase& mc, std::ostream* os) {
+    *os << (mc.op == Op::Insert ? "insert at " : "delete ") << mc.step;
+}
 
 class InsertDeleteTest : public StepRowsTest, public testing::WithParamInterface<MoveCase> {};
 
 TEST_P(InsertDeleteTest, MovesTheLaterStepsAndChangesTheCount) {
     const MoveCase& mc = GetParam();
     markSteps(4);
+    mark(5, 5);
+    mark(6, 6);
     if (mc.op == Op::Insert) {
         insertStep(table, counts, mc.step);
     } else {
@@ -72,15 +80,19 @@ TEST_P(InsertDeleteTest, MovesTheLaterStepsAndChangesTheCount) {
     EXPECT_EQ(counts.steps(), int(mc.after.size()));
     EXPECT_EQ(table.rowCount(), int(mc.after.size()) + 1);
     EXPECT_EQ(visibleSteps(), mc.after);
+    const int past = table.rowCount();
+    EXPECT_EQ((Steps{idAt(past), idAt(past + 1)}), mc.retained)
+        << "the row past the table moves with the others";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InsertDeleteTest,
-                         testing::Values(MoveCase{Op::Insert, 3, {1, 2, 3, 3, 4}},
-                                         MoveCase{Op::Insert, 1, {1, 1, 2, 3, 4}},
-                                         MoveCase{Op::Insert, 4, {1, 2, 3, 4, 4}},
-                                         MoveCase{Op::Delete, 3, {1, 2, 4}},
-                                         MoveCase{Op::Delete, 1, {2, 3, 4}},
-                                         MoveCase{Op::Delete, 4, {1, 2, 3}}));
+                         testing::Values(MoveCase{Op::Insert, 3, {1, 2, 3, 3, 4}, {5, kUnmarked}},
+                                         MoveCase{Op::Insert, 2, {1, 2, 2, 3, 4}, {5, kUnmarked}},
+                                         MoveCase{Op::Insert, 1, {1, 1, 2, 3, 4}, {5, kUnmarked}},
+                                         MoveCase{Op::Insert, 4, {1, 2, 3, 4, 4}, {5, kUnmarked}},
+                                         MoveCase{Op::Delete, 3, {1, 2, 4}, {5, 5}},
+                                         MoveCase{Op::Delete, 1, {2, 3, 4}, {5, 5}},
+                                         MoveCase{Op::Delete, 4, {1, 2, 3}, {5, 5}}));
 
 TEST_F(StepRowsTest, AfterInsertTheLabelsBelowRepeatTheRowAboveUntilARefresh) {
     markSteps(4);

@@ -39,11 +39,42 @@ TEST(StepTable, CellsKeepAnyTextExactly) {
         table.setCell(3, 2, text);
         EXPECT_EQ(table.cell(3, 2), text);
     }
-    table.setCell(700, 90000, "far");
-    EXPECT_EQ(table.cell(700, 90000), "far");
-    EXPECT_EQ(table.readCell(700, 90000), 0);
-    table.setCell(700, 90000, "");
-    EXPECT_EQ(table.cell(700, 90000), "");
+    constexpr int kLastRow = StepTable::kStoredRows - 1;
+    table.setCell(700, kLastRow, "far");
+    EXPECT_EQ(table.cell(700, kLastRow), "far");
+    EXPECT_EQ(table.readCell(700, kLastRow), 0);
+    table.setCell(700, kLastRow, "");
+    EXPECT_EQ(table.cell(700, kLastRow), "");
+}
+
+// The row just past step 1000 is the last any operation reaches; the rows after it are not kept.
+TEST(StepTable, RowsPastTheRowAfterTheLastStepAreNotKept) {
+    StepTable table;
+    constexpr int kLastRow = StepTable::kStoredRows - 1;
+    ASSERT_EQ(kLastRow, 1001);
+    const std::vector<std::int32_t> values(600, 300);
+    for (const int row : {kLastRow, kLastRow + 1, 90000}) {
+        table.setCell(3, row, "text");
+        table.setCell(600, row, "far");
+        table.writeCell(4, row, 7);
+        table.writeCells(10, row, values);
+    }
+    EXPECT_LT(table.memoryBytes(), std::size_t(2 * kLastRow * StepTable::kDenseCols * 8));
+    table.moveRows(kLastRow - 1, 3, kLastRow);
+    EXPECT_EQ(table.cell(3, kLastRow), "") << "the row before it moved down into it";
+    table.setCell(3, kLastRow, "text");
+    table.setColumnCount(700);
+    table.setRowCount(100000);
+    table.refresh();
+    EXPECT_EQ(table.cell(3, kLastRow), "0");
+    EXPECT_EQ(table.cell(600, kLastRow), "255");
+    EXPECT_EQ(table.cell(0, kLastRow), "Schritt 1001");
+    for (const int row : {kLastRow + 1, 90000}) {
+        for (const int col : {0, 3, 4, 10, 600}) {
+            EXPECT_EQ(table.cell(col, row), "") << col << ',' << row;
+            EXPECT_EQ(table.readCell(col, row), 0);
+        }
+    }
 }
 
 struct RefreshCase {
@@ -54,13 +85,18 @@ struct RefreshCase {
 
 TEST(StepTable, RefreshClampsUpperLimitsOnly) {
     const RefreshCase cases[] = {
-        {3, "300", "255"},     {1, "70000", "65535"},   {1, "300", "300"},
-        {2, "65536", "65535"}, {3, "-5", "-5"},         {1, "-5", "-5"},
-        {3, "  7", "7"},       {3, "+7", "7"},          {3, "007", "7"},
-        {3, "7 ", "0"},        {3, "abc", "0"},         {3, "$1F", "31"},
-        {4, "0x10", "16"},     {3, "12345678901", "0"}, {1, "12345678901", "0"},
-        {3, "", "0"},          {4, "Schritt 2", "0"},   {3, "-2147483648", "-2147483648"},
-        {3, "255", "255"},
+        {3, "300", "255"},       {1, "70000", "65535"},
+        {1, "300", "300"},       {2, "65536", "65535"},
+        {3, "-5", "-5"},         {1, "-5", "-5"},
+        {3, "  7", "7"},         {3, "+7", "7"},
+        {3, "007", "7"},         {3, "7 ", "0"},
+        {3, "abc", "0"},         {3, "$1F", "31"},
+        {4, "0x10", "16"},       {3, "12345678901", "0"},
+        {1, "12345678901", "0"}, {3, "", "0"},
+        {4, "Schritt 2", "0"},   {3, "-2147483648", "-2147483648"},
+        {3, "255", "255"},       {3, "$1FF", "255"},
+        {1, " 70000", "65535"},  {2, "0x10000", "65535"},
+        {4, "+300", "255"},      {4, " 256", "255"},
     };
     StepTable table;
     for (const auto& c : cases) {
@@ -68,6 +104,24 @@ TEST(StepTable, RefreshClampsUpperLimitsOnly) {
         table.refresh();
         EXPECT_EQ(table.cell(c.col, 2), c.refreshed) << c.text << " in column " << c.col;
     }
+}
+
+// Wider than the dense block of cells, the refresh takes its general path; it clamps the same.
+TEST(StepTable, RefreshOfAWideTableClampsEveryColumn) {
+    const RefreshCase cases[] = {
+        {550, "300", "255"}, {550, "$1FF", "255"},  {512, "256", "255"},
+        {511, "300", "255"}, {1, "70000", "65535"}, {2, " 70000", "65535"},
+        {600, "-5", "-5"},   {600, "abc", "0"},     {3, "255", "255"},
+    };
+    StepTable table;
+    table.setColumnCount(601);
+    table.setRowCount(4);
+    for (const auto& c : cases) {
+        table.setCell(c.col, 3, c.text);
+        table.refresh();
+        EXPECT_EQ(table.cell(c.col, 3), c.refreshed) << c.text << " in column " << c.col;
+    }
+    EXPECT_EQ(table.cell(600, 0), "Kanal 598");
 }
 
 TEST(StepTable, RetainedCellsShowAgainWhenTheTableGrows) {

@@ -139,10 +139,11 @@ TEST_F(GeneratorTest, HundredChannelsWriteIntoRetainedRowsPastTheLastStep) {
     generate(n, k, w);
     EXPECT_EQ(counts.steps(), 1000);
     EXPECT_EQ(table.rowCount(), 1001);
-    const int last = rowsWritten(n, k, w);
-    ASSERT_EQ(last, 1006);
-    expectPatterns(1, last, k);
-    EXPECT_EQ(table.cell(3, last + 1), "");
+    ASSERT_EQ(rowsWritten(n, k, w), 1006);
+    const int lastKept = StepTable::kStoredRows - 1;
+    expectPatterns(1, lastKept, k);
+    for (int r = lastKept + 1; r <= 1007; ++r)
+        EXPECT_EQ(table.cell(3, r), "") << "row " << r << " is past every row an operation reaches";
 }
 
 TEST_F(GeneratorTest, OneChannelStaysLitThroughEveryStep) {
@@ -241,7 +242,7 @@ TEST(GeneratorSweep, EndsForEveryChannelLitAndChangeCount) {
                 const std::uint64_t bound = std::uint64_t(k) + exchanges * 4 * std::uint64_t(n);
                 EXPECT_LE(drawsSince(seed, random, bound), bound);
                 EXPECT_EQ(counts.steps(), std::min(1000, k / w + 10 * n));
-                const int last = rowsWritten(n, k, w);
+                const int last = std::min(rowsWritten(n, k, w), StepTable::kStoredRows - 1);
                 for (int r = 1; r <= last; ++r) {
                     int lit = 0;
                     for (int c = 3; c < 3 + n; ++c) {
