@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "step_table_recorder.h"
 #include "value_rules.h"
 
 namespace {
@@ -110,10 +111,12 @@ void StepTable::setCell(int col, int row, std::string_view text) {
     checkIndex(col, row);
     if (isDense(col, row)) {
         if (text.empty() && !denseCell(col, row)) return;
+        if (recorder_) touchRow(row);
         Cell& target = denseCellForWrite(col, row);
         assign(target, classify(text));
         return;
     }
+    if (recorder_) touchFarCell(col, row);
     if (text.empty()) {
         overflow_.erase({row, col});
     } else {
@@ -137,8 +140,10 @@ std::int32_t StepTable::readCell(int col, int row) const {
 void StepTable::writeCell(int col, int row, std::int32_t value) {
     checkIndex(col, row);
     if (isDense(col, row)) {
+        if (recorder_) touchRow(row);
         assign(denseCellForWrite(col, row), Cell{Kind::Number, value});
     } else {
+        if (recorder_) touchFarCell(col, row);
         overflow_[{row, col}] = writeValue(value);
     }
 }
@@ -168,6 +173,7 @@ void StepTable::writeCells(int firstCol, int row, std::span<const std::int32_t> 
             writeCell(firstCol + int(i), row, values[i]);
         return;
     }
+    if (recorder_) touchRow(row);
     Cell* cells = &denseCellForWrite(firstCol, row);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (texts_.liveCount() > 0) release(cells[i]);
@@ -206,10 +212,20 @@ void StepTable::moveRows(int first, int count, int dst) {
     checkIndex(0, first);
     checkIndex(0, dst);
     if (count <= 0 || first == dst || colCount_ == 0) return;
-    const int cols = colCount_;
+    if (!recorder_ || recorder_->paused) {
+        moveRowsOver(first, count, dst, colCount_);
+        return;
+    }
+    recordMove(first, count, dst, colCount_);
+    recorder_->paused = true;
+    moveRowsOver(first, count, dst, colCount_);
+    recorder_->paused = false;
+}
+
+void StepTable::moveRowsOver(int first, int count, int dst, int cols) {
     const int lastRow = std::max(first, dst) + count;
     if (cols > kDenseCols || lastRow > kDenseRows) {
-        moveRowsGeneric(first, count, dst);
+        moveRowsGeneric(first, count, dst, cols);
         return;
     }
     ensureRows(lastRow);
@@ -228,9 +244,9 @@ void StepTable::moveRows(int first, int count, int dst) {
     }
 }
 
-void StepTable::moveRowsGeneric(int first, int count, int dst) {
-    const auto copyOne = [this](int from, int to) {
-        for (int c = 0; c < colCount_; ++c) setCell(c, to, cell(c, from));
+void StepTable::moveRowsGeneric(int first, int count, int dst, int cols) {
+    const auto copyOne = [this, cols](int from, int to) {
+        for (int c = 0; c < cols; ++c) setCell(c, to, cell(c, from));
     };
     if (dst > first) {
         for (int i = count - 1; i >= 0; --i) copyOne(first + i, dst + i);
@@ -282,6 +298,7 @@ bool StepTable::putLabel(int col, int row, Cell label, std::string_view text) {
     if (isDense(col, row)) {
         const Cell* old = denseCell(col, row);
         if (old && old->kind == label.kind && old->num == label.num) return false;
+        if (recorder_) touchRow(row);
         assign(denseCellForWrite(col, row), label);
         return true;
     }
@@ -310,6 +327,17 @@ void StepTable::writeLabels(TableChange& change) {
     }
 }
 
+bool StepTable::rowNeedsClamp(const Cell* row, int cols) noexcept {
+    std::uint32_t needs = 0;
+    const int timeEnd = std::min(cols, kFirstChannelCol);
+    for (int c = kHoldCol; c < timeEnd; ++c)
+        needs |= std::uint32_t(row[c].kind != Kind::Number) | std::uint32_t(row[c].num > kMaxTime);
+    for (int c = kFirstChannelCol; c < cols; ++c)
+        needs |= std::uint32_t(row[c].kind != Kind::Number) |
+                 std::uint32_t(row[c].num > kMaxBrightness);
+    return needs != 0;
+}
+
 TableChange StepTable::refresh() {
     TableChange change;
     writeLabels(change);
@@ -320,6 +348,7 @@ TableChange StepTable::refresh() {
     }
     ensureRows(rowCount_);
     for (int r = 1; r < rowCount_; ++r) {
+        if (recorder_ && rowNeedsClamp(denseRow(r), colCount_)) touchRow(r);
         if (clampRow(denseRow(r), colCount_)) change.includeCells({r, r}, valueColumns);
     }
     return change;
