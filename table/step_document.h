@@ -69,6 +69,9 @@ public:
     // Nothing changes when there is nothing to undo or redo.
     HistoryChange undo();
     HistoryChange redo();
+    // What the history holds, for the benchmarks.
+    [[nodiscard]] std::size_t historyBytes() const noexcept { return history_.bytes(); }
+    [[nodiscard]] std::size_t historySteps() const noexcept { return history_.size(); }
 
 private:
     [[nodiscard]] TableChange changeOfCount(Dimensions before);
