@@ -57,6 +57,9 @@ public:
     StepGrid* grid;
     QMenu* sequencesMenu;
     QAction* randomSwitchingAction;
+    QMenu* editMenu;
+    QAction* undoAction;
+    QAction* redoAction;
     QMenu* gridMenu;
     QAction* insertStepAction;
     QAction* deleteStepAction;
@@ -79,6 +82,9 @@ private:
     template <typename Sender, typename Signal>
     void handle(Sender* sender, Signal signal, Handler handler);
     void present(const TableChange& change);
+    // Shows what an undo or a redo changed and puts the current cell on the step it touched.
+    void presentHistory(const HistoryChange& moved);
+    void showHistory();
     void connectCountField(CountField* field, TableChange (StepDocument::*setCount)(int));
 
     void windowActivated();
@@ -98,6 +104,8 @@ private:
     void randomSwitchingTriggered();
     TableChange generateClicked();
     void generatorCancelled();
+    void undoTriggered();
+    void redoTriggered();
     TableChange copyCurrentStepTo(int target);
 
     StepDocument document_;

@@ -223,6 +223,11 @@ TableChange StepDocument::load(const Loader& loader) {
     return replaced(before);
 }
 
+void StepDocument::clearHistory() {
+    endVisit();
+    history_.clear();
+}
+
 HistoryChange StepDocument::undo() { return moveInHistory(Direction::Back); }
 
 HistoryChange StepDocument::redo() { return moveInHistory(Direction::Forward); }

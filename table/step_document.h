@@ -64,8 +64,15 @@ public:
 
     // Ends the step of typing into a cell, or of setting a count, that is under way.
     void endVisit();
-    [[nodiscard]] const EditStep* nextUndo() const noexcept { return history_.nextUndo(); }
-    [[nodiscard]] const EditStep* nextRedo() const noexcept { return history_.nextRedo(); }
+    // The step an undo would take back, the one under way first; the step a redo would do again.
+    [[nodiscard]] const EditStep* nextUndo() const noexcept {
+        return open_ ? &*open_ : history_.nextUndo();
+    }
+    [[nodiscard]] const EditStep* nextRedo() const noexcept {
+        return open_ ? nullptr : history_.nextRedo();
+    }
+    // Forgets every step: what the document holds now is where undo stops.
+    void clearHistory();
     // Nothing changes when there is nothing to undo or redo.
     HistoryChange undo();
     HistoryChange redo();

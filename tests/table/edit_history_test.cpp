@@ -192,6 +192,9 @@ TEST_F(DocumentHistory, TypingInOneCellAndCountsInARowAreOneStep) {
 TEST_F(DocumentHistory, UndoWhileTypingEndsTheVisitFirst) {
     const Snapshot start = now();
     document.setCell(4, 2, "77");
+    ASSERT_NE(document.nextUndo(), nullptr);
+    EXPECT_EQ(document.nextUndo()->kind, EditKind::Typing) << "the visit under way comes first";
+    EXPECT_EQ(document.nextRedo(), nullptr);
     const Snapshot typed = now();
     document.undo();
     EXPECT_EQ(now(), start);
@@ -229,11 +232,13 @@ TEST_F(DocumentHistory, WhatChangesNothingIsNoStep) {
 
 TEST(DocumentHistoryEnds, NothingToUndoOrRedoChangesNothing) {
     StepDocument document;
-    document.refresh();
+    document.setSteps(7);
+    document.clearHistory();
+    EXPECT_EQ(document.nextUndo(), nullptr);
     const HistoryChange none = document.undo();
     EXPECT_TRUE(none.change.changesNothing());
     EXPECT_TRUE(document.redo().change.changesNothing());
-    EXPECT_EQ(document.steps(), kInitialSteps);
+    EXPECT_EQ(document.steps(), 7);
 }
 
 // Random sequences of every operation, then everything undone and redone: each state on the way
