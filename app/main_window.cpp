@@ -22,6 +22,7 @@
 #include "button_pictures.h"
 #include "count_field.h"
 #include "dialogs.h"
+#include "edit_names.h"
 #include "error_message.h"
 #include "file_error.h"
 #include "generator_panel.h"
@@ -99,6 +100,8 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     // the table before anybody sees it.
     stepCountField->comeUp();
     channelCountField->comeUp();
+    document_.clearHistory();
+    showHistory();
     grid->selectCellQuietly(model_->index(0, 0));
     grid->setFocus();
 }
@@ -203,6 +206,7 @@ void MainWindow::buildGrid() {
 // The menus of the menu bar in their order, then the grid's context menu.
 void MainWindow::buildMenus() {
     buildSequencesMenu();
+    buildEditMenu();
     buildViewMenu();
     buildGridMenu();
 }
@@ -214,6 +218,29 @@ void MainWindow::buildSequencesMenu() {
     randomSwitchingAction->setObjectName(QStringLiteral("zuflligeinschalten1"));
     connect(randomSwitchingAction, &QAction::triggered, this,
             [this] { randomSwitchingTriggered(); });
+}
+
+void MainWindow::buildEditMenu() {
+    editMenu = menuBar()->addMenu(QString::fromUtf8("Bearbeiten"));
+    editMenu->setObjectName(QStringLiteral("editMenu"));
+    undoAction = editMenu->addAction(QString::fromUtf8("Rückgängig"));
+    undoAction->setObjectName(QStringLiteral("undoAction"));
+    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoAction = editMenu->addAction(QString::fromUtf8("Wiederherstellen"));
+    redoAction->setObjectName(QStringLiteral("redoAction"));
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(undoAction, &QAction::triggered, this, [this] { undoTriggered(); });
+    connect(redoAction, &QAction::triggered, this, [this] { redoTriggered(); });
+    connect(editMenu, &QMenu::aboutToShow, this, [this] { showHistory(); });
+    // Typing opens a step without passing a handler here; the model tells of every change.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showHistory(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old == stepCountField->edit() || old == channelCountField->edit()) {
+            document_.endVisit();
+            showHistory();
+        }
+    });
 }
 
 void MainWindow::buildViewMenu() {
@@ -233,6 +260,7 @@ void MainWindow::buildGridMenu() {
     deleteStepAction->setObjectName(QStringLiteral("Zeilelschen2"));
     grid->setContextMenu(gridMenu);
     handle(insertStepAction, &QAction::triggered, &MainWindow::insertStepTriggered);
+
     handle(deleteStepAction, &QAction::triggered, &MainWindow::deleteStepTriggered);
 }
 
@@ -270,6 +298,32 @@ void MainWindow::present(const TableChange& change) {
         stepCountField->show(document_.steps());
         channelCountField->show(document_.channels());
     });
+    showHistory();
+}
+
+void MainWindow::showHistory() {
+    const EditStep* undo = document_.nextUndo();
+    const EditStep* redo = document_.nextRedo();
+    const QString undoText = QString::fromUtf8("Rückgängig");
+    const QString redoText = QString::fromUtf8("Wiederherstellen");
+    undoAction->setText(undo ? undoText + QStringLiteral(": ") + editName(undo->kind) : undoText);
+    redoAction->setText(redo ? redoText + QStringLiteral(": ") + editName(redo->kind) : redoText);
+    undoAction->setEnabled(undo != nullptr);
+    redoAction->setEnabled(redo != nullptr);
+}
+
+void MainWindow::undoTriggered() { presentHistory(document_.undo()); }
+
+void MainWindow::redoTriggered() { presentHistory(document_.redo()); }
+
+void MainWindow::presentHistory(const HistoryChange& moved) {
+    present(moved.change);
+    const QModelIndex current = grid->currentIndex();
+    const int row = moved.row >= 1 ? std::clamp(moved.row, 1, document_.steps())
+                                   : std::clamp(current.row() + 1, 1, document_.steps());
+    const int col = moved.col >= 1 ? moved.col : std::max(current.column() + 1, 1);
+    grid->selectCellQuietly(
+        model_->index(row - 1, std::min(col, document_.table().columnCount() - 1) - 1));
 }
 
 int MainWindow::currentStep() const {

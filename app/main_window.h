@@ -61,6 +61,9 @@ public:
     StepGrid* grid;
     QMenu* sequencesMenu;
     QAction* randomSwitchingAction;
+    QMenu* editMenu;
+    QAction* undoAction;
+    QAction* redoAction;
     QMenu* gridMenu;
     QAction* insertStepAction;
     QAction* deleteStepAction;
@@ -80,6 +83,7 @@ private:
     void buildGrid();
     void buildMenus();
     void buildSequencesMenu();
+    void buildEditMenu();
     void buildViewMenu();
     void buildGridMenu();
     QToolButton* pictureButton(int left, int top, const QIcon& picture, const char* hint,
@@ -93,6 +97,9 @@ private:
     template <typename Sender, typename Signal>
     void handle(Sender* sender, Signal signal, Handler handler);
     void present(const TableChange& change);
+    // Shows what an undo or a redo changed and puts the current cell on the step it touched.
+    void presentHistory(const HistoryChange& moved);
+    void showHistory();
     void connectCountField(CountField* field, TableChange (StepDocument::*setCount)(int));
 
     void windowActivated();
@@ -114,6 +121,8 @@ private:
     TableChange generateClicked();
     void generatorCancelled();
     void previewTriggered();
+    void undoTriggered();
+    void redoTriggered();
     TableChange copyCurrentStepTo(int target);
 
     StepDocument document_;

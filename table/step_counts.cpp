@@ -24,6 +24,11 @@ TableCounts::TableCounts(StepTable& table)
       steps_(table.rowCount() - rowsFor(0)),
       channels_(table.columnCount() - columnsFor(0)) {}
 
+void TableCounts::followTable() noexcept {
+    steps_ = table_.rowCount() - rowsFor(0);
+    channels_ = table_.columnCount() - columnsFor(0);
+}
+
 void TableCounts::setSteps(int steps) {
     steps = std::clamp(steps, kMinSteps, kMaxSteps);
     if (steps == steps_) return;

@@ -29,6 +29,8 @@ public:
     [[nodiscard]] int channels() const override { return channels_; }
     void setChannels(int channels) override;
 
+    // Takes both counts from the table's dimensions, as an undo leaves them.
+    void followTable() noexcept;
     // Refreshes the table as a change of a count does.
     void refreshTable();
     // The cells and labels that the refreshes since the last call changed.

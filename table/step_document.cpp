@@ -17,7 +17,36 @@ namespace {
 
 }  // namespace
 
+// One operation as one step of the history, from construction to destruction.
+class StepDocument::Step {
+public:
+    Step(StepDocument& document, EditKind kind, int col, int row) : document_(document) {
+        document_.beginStep(kind, col, row);
+    }
+    ~Step() { document_.endVisit(); }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+private:
+    StepDocument& document_;
+};
+
 StepDocument::StepDocument() = default;
+
+void StepDocument::beginStep(EditKind kind, int col, int row) {
+    endVisit();
+    open_.emplace(EditStep{kind, col, row, {}});
+    open_->records.emplace_back();
+    table_.startRecording(open_->records.back());
+}
+
+void StepDocument::endVisit() {
+    if (!open_) return;
+    table_.stopRecording();
+    EditStep step = std::move(*open_);
+    open_.reset();
+    if (!step.records.back().empty()) history_.push(std::move(step));
+}
 
 IndexSpan StepDocument::allValueColumns() const noexcept {
     return {kHoldCol, table_.columnCount() - 1};
@@ -69,6 +98,8 @@ TableChange StepDocument::changeOfCount(Dimensions before) {
 }
 
 TableChange StepDocument::setCell(int col, int row, std::string_view text) {
+    if (!open_ || open_->kind != EditKind::Typing || open_->col != col || open_->row != row)
+        beginStep(EditKind::Typing, col, row);
     table_.setCell(col, row, text);
     TableChange change = cellsOfRows({row, row}, {col, col});
     if (col == 0) change.stepLabels.include(row);
@@ -77,6 +108,7 @@ TableChange StepDocument::setCell(int col, int row, std::string_view text) {
 }
 
 TableChange StepDocument::setSteps(int steps) {
+    if (!open_ || open_->kind != EditKind::StepCount) beginStep(EditKind::StepCount, -1, -1);
     const Dimensions before = dimensions();
     counts_.setSteps(steps);
     if (dimensions() == before) counts_.refreshTable();
@@ -84,6 +116,7 @@ TableChange StepDocument::setSteps(int steps) {
 }
 
 TableChange StepDocument::setChannels(int channels) {
+    if (!open_ || open_->kind != EditKind::ChannelCount) beginStep(EditKind::ChannelCount, -1, -1);
     const Dimensions before = dimensions();
     counts_.setChannels(channels);
     if (dimensions() == before) counts_.refreshTable();
@@ -91,17 +124,30 @@ TableChange StepDocument::setChannels(int channels) {
 }
 
 TableChange StepDocument::refresh() {
-    TableChange change = table_.refresh();
+    TableChange change;
+    if (open_) {
+        change = table_.refresh();
+        if (open_->kind == EditKind::Typing) endVisit();
+    } else {
+        EditRecord refreshed;
+        table_.startRecording(refreshed);
+        change = table_.refresh();
+        table_.stopRecording();
+        history_.amendLast(std::move(refreshed));
+    }
     change.before = change.after = dimensions();
     return change;
 }
 
 TableChange StepDocument::shiftChannels(int step, ShiftDirection direction, ShiftKind kind) {
+    const Step recorded(*this, kind == ShiftKind::Rotate ? EditKind::Rotate : EditKind::Shift, -1,
+                        step);
     ::shiftChannels(table_, step, direction, kind);
     return cellsOfRows({step, step}, {kFirstChannelCol, table_.columnCount() - 1});
 }
 
 TableChange StepDocument::copyStep(int from, int to) {
+    const Step recorded(*this, EditKind::Copy, -1, to);
     const Dimensions before = dimensions();
     ::copyStep(table_, from, to);
     TableChange change = cellsOfRows({to, to}, allValueColumns());
@@ -112,6 +158,7 @@ TableChange StepDocument::copyStep(int from, int to) {
 }
 
 TableChange StepDocument::insertStep(int step) {
+    const Step recorded(*this, EditKind::Insert, -1, step);
     const Dimensions before = dimensions();
     ::insertStep(table_, counts_, step);
     const TableChange refreshed = counts_.takeRefreshed();
@@ -135,6 +182,7 @@ TableChange StepDocument::insertStep(int step) {
 }
 
 TableChange StepDocument::deleteStep(int step) {
+    const Step recorded(*this, EditKind::Delete, -1, step);
     const Dimensions before = dimensions();
     ::deleteStep(table_, counts_, step);
     TableChange change;
@@ -154,11 +202,13 @@ TableChange StepDocument::deleteStep(int step) {
 }
 
 TableChange StepDocument::fillColour(int step, Rgb colour) {
+    const Step recorded(*this, EditKind::Fill, -1, step);
     ::fillColour(table_, step, channels(), colour);
     return cellsOfRows({step, step}, channelColumns(channels()));
 }
 
 TableChange StepDocument::generateSequence(int lit, int changes, RandomSource& random) {
+    const Step recorded(*this, EditKind::Generate, -1, -1);
     const Dimensions before = dimensions();
     ::generateSequence(table_, counts_, lit, changes, random);
     counts_.takeRefreshed();
@@ -166,8 +216,47 @@ TableChange StepDocument::generateSequence(int lit, int changes, RandomSource& r
 }
 
 TableChange StepDocument::load(const Loader& loader) {
+    const Step recorded(*this, EditKind::Load, -1, -1);
     const Dimensions before = dimensions();
     loader(table_, counts_);
     counts_.takeRefreshed();
     return replaced(before);
+}
+
+void StepDocument::clearHistory() {
+    endVisit();
+    history_.clear();
+}
+
+HistoryChange StepDocument::undo() { return moveInHistory(Direction::Back); }
+
+HistoryChange StepDocument::redo() { return moveInHistory(Direction::Forward); }
+
+HistoryChange StepDocument::moveInHistory(Direction direction) {
+    endVisit();
+    const Dimensions before = dimensions();
+    const EditStep* step =
+        direction == Direction::Back ? history_.undo(table_) : history_.redo(table_);
+    HistoryChange moved;
+    moved.change.before = moved.change.after = before;
+    if (!step) return moved;
+    counts_.followTable();
+    moved.kind = step->kind;
+    moved.col = step->col;
+    moved.row = step->row;
+    IndexSpan rows;
+    bool reshapes = false;
+    for (const auto& record : step->records) {
+        rows.include(record.rows());
+        reshapes = reshapes || record.reshapes();
+    }
+    if (reshapes) {
+        moved.change = replaced(before);
+        return moved;
+    }
+    moved.change =
+        cellsOfRows({std::max(rows.first, 1), std::min(rows.last, steps())}, allValueColumns());
+    moved.change.stepLabels = moved.change.rows;
+    moved.change.channelLabels = !rows.empty() && rows.first == 0;
+    return moved;
 }

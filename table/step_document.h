@@ -1,20 +1,37 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "channel_shift.h"
 #include "colour_fill.h"
+#include "edit_history.h"
 #include "step_counts.h"
 #include "step_table.h"
 #include "table_change.h"
 
 class RandomSource;
 
+// What an undo or a redo changed, and the step it took back or did again.
+struct HistoryChange {
+    TableChange change;
+    EditKind kind = EditKind::Typing;
+    // The cell the step acted on; -1 where it named none (the current cell stays).
+    int col = -1;
+    int row = -1;
+};
+
 // The animation being edited: the one owner of the step table and of both counts. Every change
 // goes through one of its operations, and every operation returns what it changed, so that a view
 // can show exactly that and the change can be taken back. Steps are table rows (1 is the first
 // step); nothing here knows about a window.
+//
+// Every change is a step of the history and can be undone and redone exactly. Each operation is
+// one step. Typing into one cell is one step until another cell is typed into, the refresh that
+// leaving the cell runs ends it; the counts a user sets one after the other are one step. Any
+// other step, an undo, a redo and endVisit() end those two. A refresh outside a step belongs to
+// the step last done: it brings into the limits what that step left.
 class StepDocument {
 public:
     // Fills a table and sets the counts, or throws and changes nothing.
@@ -45,6 +62,24 @@ public:
     TableChange generateSequence(int lit, int changes, RandomSource& random);
     TableChange load(const Loader& loader);
 
+    // Ends the step of typing into a cell, or of setting a count, that is under way.
+    void endVisit();
+    // The step an undo would take back, the one under way first; the step a redo would do again.
+    [[nodiscard]] const EditStep* nextUndo() const noexcept {
+        return open_ ? &*open_ : history_.nextUndo();
+    }
+    [[nodiscard]] const EditStep* nextRedo() const noexcept {
+        return open_ ? nullptr : history_.nextRedo();
+    }
+    // Forgets every step: what the document holds now is where undo stops.
+    void clearHistory();
+    // Nothing changes when there is nothing to undo or redo.
+    HistoryChange undo();
+    HistoryChange redo();
+    // What the history holds, for the benchmarks.
+    [[nodiscard]] std::size_t historyBytes() const noexcept { return history_.bytes(); }
+    [[nodiscard]] std::size_t historySteps() const noexcept { return history_.size(); }
+
 private:
     [[nodiscard]] TableChange changeOfCount(Dimensions before);
     [[nodiscard]] TableChange cellsOfRows(IndexSpan rows, IndexSpan columns) const;
@@ -52,6 +87,13 @@ private:
     [[nodiscard]] IndexSpan allValueColumns() const noexcept;
     [[nodiscard]] IndexSpan channelColumns(int channels) const noexcept;
 
+    class Step;
+    enum class Direction { Back, Forward };
+    void beginStep(EditKind kind, int col, int row);
+    HistoryChange moveInHistory(Direction direction);
+
     StepTable table_;
     TableCounts counts_{table_};
+    EditHistory history_;
+    std::optional<EditStep> open_;
 };

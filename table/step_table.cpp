@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "step_table_recorder.h"
 #include "value_rules.h"
 
 namespace {
@@ -111,10 +112,12 @@ void StepTable::setCell(int col, int row, std::string_view text) {
     if (!isStored(row)) return;
     if (isDense(col, row)) {
         if (text.empty() && !denseCell(col, row)) return;
+        if (recorder_) touchRow(row);
         Cell& target = denseCellForWrite(col, row);
         assign(target, classify(text));
         return;
     }
+    if (recorder_) touchFarCell(col, row);
     if (text.empty()) {
         overflow_.erase({row, col});
     } else {
@@ -139,8 +142,10 @@ void StepTable::writeCell(int col, int row, std::int32_t value) {
     checkIndex(col, row);
     if (!isStored(row)) return;
     if (isDense(col, row)) {
+        if (recorder_) touchRow(row);
         assign(denseCellForWrite(col, row), Cell{Kind::Number, value});
     } else {
+        if (recorder_) touchFarCell(col, row);
         overflow_[{row, col}] = writeValue(value);
     }
 }
@@ -171,6 +176,7 @@ void StepTable::writeCells(int firstCol, int row, std::span<const std::int32_t> 
             writeCell(firstCol + int(i), row, values[i]);
         return;
     }
+    if (recorder_) touchRow(row);
     Cell* cells = &denseCellForWrite(firstCol, row);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (texts_.liveCount() > 0) release(cells[i]);
@@ -210,10 +216,20 @@ void StepTable::moveRows(int first, int count, int dst) {
     checkIndex(0, dst);
     count = std::min(count, kStoredRows - dst);
     if (count <= 0 || first == dst || colCount_ == 0) return;
-    const int cols = colCount_;
+    if (!recorder_ || recorder_->paused) {
+        moveRowsOver(first, count, dst, colCount_);
+        return;
+    }
+    recordMove(first, count, dst, colCount_);
+    recorder_->paused = true;
+    moveRowsOver(first, count, dst, colCount_);
+    recorder_->paused = false;
+}
+
+void StepTable::moveRowsOver(int first, int count, int dst, int cols) {
     const int lastRow = std::max(first, dst) + count;
     if (cols > kDenseCols || lastRow > kDenseRows) {
-        moveRowsGeneric(first, count, dst);
+        moveRowsGeneric(first, count, dst, cols);
         return;
     }
     ensureRows(lastRow);
@@ -232,9 +248,9 @@ void StepTable::moveRows(int first, int count, int dst) {
     }
 }
 
-void StepTable::moveRowsGeneric(int first, int count, int dst) {
-    const auto copyOne = [this](int from, int to) {
-        for (int c = 0; c < colCount_; ++c) setCell(c, to, cell(c, from));
+void StepTable::moveRowsGeneric(int first, int count, int dst, int cols) {
+    const auto copyOne = [this, cols](int from, int to) {
+        for (int c = 0; c < cols; ++c) setCell(c, to, cell(c, from));
     };
     if (dst > first) {
         for (int i = count - 1; i >= 0; --i) copyOne(first + i, dst + i);
@@ -286,6 +302,7 @@ bool StepTable::putLabel(int col, int row, Cell label, std::string_view text) {
     if (isDense(col, row)) {
         const Cell* old = denseCell(col, row);
         if (old && old->kind == label.kind && old->num == label.num) return false;
+        if (recorder_) touchRow(row);
         assign(denseCellForWrite(col, row), label);
         return true;
     }
@@ -314,6 +331,17 @@ void StepTable::writeLabels(TableChange& change) {
     }
 }
 
+bool StepTable::rowNeedsClamp(const Cell* row, int cols) noexcept {
+    std::uint32_t needs = 0;
+    const int timeEnd = std::min(cols, kFirstChannelCol);
+    for (int c = kHoldCol; c < timeEnd; ++c)
+        needs |= std::uint32_t(row[c].kind != Kind::Number) | std::uint32_t(row[c].num > kMaxTime);
+    for (int c = kFirstChannelCol; c < cols; ++c)
+        needs |= std::uint32_t(row[c].kind != Kind::Number) |
+                 std::uint32_t(row[c].num > kMaxBrightness);
+    return needs != 0;
+}
+
 TableChange StepTable::refresh() {
     const int rows = storedRowCount();
     TableChange change;
@@ -325,6 +353,7 @@ TableChange StepTable::refresh() {
     }
     ensureRows(rows);
     for (int r = 1; r < rows; ++r) {
+        if (recorder_ && rowNeedsClamp(denseRow(r), colCount_)) touchRow(r);
         if (clampRow(denseRow(r), colCount_)) change.includeCells({r, r}, valueColumns);
     }
     return change;

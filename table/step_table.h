@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 
 #include "step_limits.h"
 #include "table_change.h"
+
+class EditRecord;
 #include "text_pool.h"
 
 // The animation being edited: a sparse table of text cells addressed by (column, row), with
@@ -74,6 +77,17 @@ public:
     // Bytes held by the store, for the benchmarks.
     [[nodiscard]] std::size_t memoryBytes() const noexcept;
 
+    // While recording, every change of a cell, every row move and the dimensions are written into
+    // `record` as they happen; stopRecording completes it. Recording does not change what any
+    // operation does.
+    void startRecording(EditRecord& record);
+    void stopRecording();
+    [[nodiscard]] bool isRecording() const noexcept { return recorder_ != nullptr; }
+    // Puts the table back as it was before the changes of `record`, or again as it was after them.
+    // Neither is recorded.
+    void undo(const EditRecord& record);
+    void redo(const EditRecord& record);
+
 private:
     enum class Kind : std::uint32_t {
         Empty,
@@ -110,7 +124,21 @@ private:
     bool putLabel(int col, int row, Cell label, std::string_view text);
     void writeLabels(TableChange& change);
     void refreshGeneric(TableChange& change);
-    void moveRowsGeneric(int first, int count, int dst);
+    void moveRowsGeneric(int first, int count, int dst, int cols);
+    void moveRowsOver(int first, int count, int dst, int cols);
+    [[nodiscard]] static bool rowNeedsClamp(const Cell* row, int cols) noexcept;
+
+    struct Recorder;
+    void touchRow(int row);
+    void touchFarCell(int col, int row);
+    void recordMove(int first, int count, int dst, int cols);
+    void sealTouchedRows();
+    void encodeCells(EditRecord& record, const Cell* cells, int count) const;
+    [[nodiscard]] std::size_t decodeCells(const EditRecord& record, std::size_t at, int count,
+                                          std::vector<Cell>& cells);
+    void putCells(int row, int firstCol, const std::vector<Cell>& cells);
+    enum class Direction { Back, Forward };
+    void replay(const EditRecord& record, Direction direction);
 
     int colCount_;
     int rowCount_;
@@ -119,4 +147,7 @@ private:
     std::map<std::pair<int, int>, std::string> overflow_;  // (row, col) -> text, never empty
 
     TextPool texts_;
+
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<Recorder> spareRecorder_;
 };

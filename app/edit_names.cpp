@@ -1,0 +1,41 @@
+#include "edit_names.h"
+
+QString editName(EditKind kind) {
+    const char* name = "";
+    switch (kind) {
+        case EditKind::Typing:
+            name = "Eingabe";
+            break;
+        case EditKind::StepCount:
+            name = "Anzahl der Schritte";
+            break;
+        case EditKind::ChannelCount:
+            name = "Anzahl der Kanäle";
+            break;
+        case EditKind::Shift:
+            name = "Zeile verschieben";
+            break;
+        case EditKind::Rotate:
+            name = "Zeile rotieren";
+            break;
+        case EditKind::Copy:
+            name = "Zeile kopieren";
+            break;
+        case EditKind::Insert:
+            name = "Zeile einfügen";
+            break;
+        case EditKind::Delete:
+            name = "Zeile löschen";
+            break;
+        case EditKind::Fill:
+            name = "RGB-Farbe einstellen";
+            break;
+        case EditKind::Generate:
+            name = "zufällig einschalten";
+            break;
+        case EditKind::Load:
+            name = "laden";
+            break;
+    }
+    return QString::fromUtf8(name);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+#include "edit_history.h"
+
+// The name of an undoable step as the edit menu shows it.
+[[nodiscard]] QString editName(EditKind kind);

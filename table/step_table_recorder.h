@@ -1,0 +1,22 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "edit_record.h"
+#include "step_table.h"
+
+// The table's state while it records into an EditRecord: the rows touched since the last row
+// move, each with a copy of its cells from before the first change. Text cells of the copies
+// hold a reference to their pool slot, so the texts stay until the copies are compared.
+struct StepTable::Recorder {
+    EditRecord* record = nullptr;
+    std::vector<int> slotOfRow;  // per dense row: its place in `rows`, or -1
+    std::vector<int> rows;
+    std::vector<Cell> before;  // kDenseCols cells for each row of `rows`
+    std::map<std::pair<int, int>, std::optional<std::string>> farBefore;  // (col, row)
+    bool paused = false;
+};

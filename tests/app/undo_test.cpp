@@ -1,0 +1,161 @@
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "form_fixture.h"
+#include "generator_panel.h"
+#include "step_limits.h"
+
+// Undo and redo through the keys and the edit menu, as a user reaches them.
+class UndoTest : public QObject {
+    Q_OBJECT
+
+    FormFixture f_;
+
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+    void putStep(int row, const std::vector<std::string>& channels) {
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            f_.form->model().apply(
+                f_.form->document().setCell(kFirstChannelCol + int(i), row, channels[i]));
+    }
+    std::vector<std::string> channelOne() const {
+        std::vector<std::string> values;
+        for (int r = 1; r <= f_.form->document().steps(); ++r) values.push_back(f_.cell(3, r));
+        return values;
+    }
+    std::vector<std::string> everyCell() const {
+        std::vector<std::string> cells;
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 8; ++c) cells.push_back(f_.cell(c, r));
+        return cells;
+    }
+
+private slots:
+    void init() { f_.create(); }
+    void cleanup() { f_.destroy(); }
+
+    void typedValueUndoesAndRedoesWithTheKeys() {
+        f_.shown();
+        QVERIFY(f_.focusCell(3, 2));
+        QTest::keyClicks(f_.editor(), "300");
+        QTest::keyClick(f_.editor(), Qt::Key_Tab);
+        QCOMPARE(f_.text(3, 2), QString("255"));
+        press(Qt::Key_Z);
+        QCOMPARE(f_.text(3, 2), QString("0"));
+        QCOMPARE(f_.form->grid->currentIndex(), f_.form->model().index(1, 2));
+        press(Qt::Key_Y);
+        QCOMPARE(f_.text(3, 2), QString("255"));
+        press(Qt::Key_Z);
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f_.text(3, 2), QString("255"));
+    }
+
+    void undoWhileTypingTakesBackWhatWasTyped() {
+        f_.shown();
+        QVERIFY(f_.focusCell(4, 3));
+        QTest::keyClicks(f_.editor(), "42");
+        QCOMPARE(f_.cell(4, 3), std::string("42"));
+        press(Qt::Key_Z);
+        QCOMPARE(f_.cell(4, 3), std::string("0"));
+        QTRY_VERIFY(f_.editor());
+        QCOMPARE(f_.editor()->text(), QString("0"));
+        press(Qt::Key_Y);
+        QCOMPARE(f_.cell(4, 3), std::string("42"));
+    }
+
+    void deletedStepComesBackWithTheCurrentCellOnIt() {
+        f_.shown();
+        for (int r = 1; r <= 4; ++r) putStep(r, {std::to_string(11 * r), "0"});
+        f_.form->document().refresh();
+        QVERIFY(f_.focusCell(3, 3));
+        f_.form->deleteStepAction->trigger();
+        QCOMPARE(channelOne(), (std::vector<std::string>{"11", "22", "44"}));
+        f_.click(3, 1);
+        press(Qt::Key_Z);
+        QCOMPARE(f_.form->document().steps(), 4);
+        QCOMPARE(f_.form->model().rowCount(), 4);
+        QCOMPARE(channelOne(), (std::vector<std::string>{"11", "22", "33", "44"}));
+        QCOMPARE(f_.form->currentStep(), 3);
+    }
+
+    void generationUndoesToTheOldTableAndCounts() {
+        f_.shown();
+        putStep(2, {"abc", "300"});
+        f_.form->channelCountField->enter(5);
+        const auto before = everyCell();
+        f_.form->randomSwitchingAction->trigger();
+        QTest::mouseClick(f_.form->generatorPanel->generateButton, Qt::LeftButton);
+        QCOMPARE(f_.form->document().steps(), 1 / 1 + 10 * 5);
+        QVERIFY(everyCell() != before);
+        f_.form->grid->setFocus();
+        press(Qt::Key_Z);
+        QCOMPARE(f_.form->document().steps(), 4);
+        QCOMPARE(f_.form->document().channels(), 5);
+        QCOMPARE(f_.form->stepCountField->edit()->text(), QString("4"));
+        QCOMPARE(f_.form->model().rowCount(), 4);
+        QCOMPARE(everyCell(), before);
+    }
+
+    void typedCountsOfOneVisitAreOneStep() {
+        f_.shown();
+        FormFixture::retype(f_.form->stepCountField->edit(), "12");
+        QCOMPARE(f_.form->document().steps(), 12);
+        QVERIFY(f_.focusCell(3, 1));
+        QCOMPARE(f_.form->undoAction->text(), QString::fromUtf8("Rückgängig: Anzahl der Schritte"));
+        press(Qt::Key_Z);
+        QCOMPARE(f_.form->document().steps(), 4);
+        QCOMPARE(f_.form->stepCountField->edit()->text(), QString("4"));
+    }
+
+    void menuNamesTheStepAndIsDisabledWithoutOne() {
+        f_.shown();
+        QStringList menus;
+        for (QAction* action : f_.form->menuBar()->actions()) menus << action->text();
+        QCOMPARE(menus.mid(0, 2), (QStringList{QString::fromUtf8("Verläufe"), "Bearbeiten"}));
+        QAction* undo = f_.form->undoAction;
+        QAction* redo = f_.form->redoAction;
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        QCOMPARE(undo->text(), QString::fromUtf8("Rückgängig"));
+        QCOMPARE(redo->text(), QString("Wiederherstellen"));
+
+        putStep(2, {"7", "8"});
+        f_.form->document().clearHistory();
+        f_.form->model().apply(f_.form->document().refresh());
+        QVERIFY(f_.focusCell(3, 2));
+        f_.form->deleteStepAction->trigger();
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QString::fromUtf8("Rückgängig: Zeile löschen"));
+        undo->trigger();
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        QCOMPARE(redo->text(), QString::fromUtf8("Wiederherstellen: Zeile löschen"));
+        QCOMPARE(f_.form->currentStep(), 2);
+        QTest::mouseClick(f_.form->rotateRightButton, Qt::LeftButton);
+        QCOMPARE(undo->text(), QString::fromUtf8("Rückgängig: Zeile rotieren"));
+        QVERIFY2(!redo->isEnabled(), "a new step ends what could be redone");
+    }
+
+    void savingAndCancelledDialogsAreNoSteps() {
+        f_.shown();
+        f_.dialogs->colour.reset();
+        f_.form->channelCountField->enter(3);
+        f_.form->document().clearHistory();
+        QTest::mouseClick(f_.form->colourButton, Qt::LeftButton);
+        f_.dialogs->openName.reset();
+        QTest::mouseClick(f_.form->loadButton, Qt::LeftButton);
+        QVERIFY(!f_.form->undoAction->isEnabled());
+    }
+};
+
+QTEST_MAIN(UndoTest)
+#include "undo_test.moc"

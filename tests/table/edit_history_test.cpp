@@ -1,0 +1,387 @@
+#include "edit_history.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "random_source.h"
+#include "step_document.h"
+#include "step_limits.h"
+#include "step_table.h"
+#include "switching_sequence.h"
+
+namespace {
+
+// Every cell of a region wider and longer than the counts the test sets, so that retained cells
+// and unrefreshed text count, and both counts.
+struct Snapshot {
+    int steps = 0;
+    int channels = 0;
+    std::vector<std::string> cells;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+Snapshot snapshot(const StepDocument& document, int rows, int cols) {
+    Snapshot s{document.steps(), document.channels(), {}};
+    s.cells.reserve(std::size_t(rows) * std::size_t(cols));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) s.cells.push_back(document.table().cell(c, r));
+    return s;
+}
+
+// A load of `records` steps whose channels are 0 but now and then a value, as the file loader
+// fills the table.
+StepDocument::Loader loaderOf(int records, int channels, std::mt19937& random) {
+    return [records, channels, &random](StepTable& table, StepCounts& counts) {
+        table.setColumnCount(kMaxChannels + kExtraCols);
+        table.setRowCount(2);
+        std::vector<std::int32_t> values(kMaxChannels + kExtraCols - kHoldCol);
+        for (int r = 1; r <= records; ++r) {
+            for (auto& v : values) v = random() % 4 ? 0 : std::int32_t(random() % 256);
+            table.writeCells(kHoldCol, r, values);
+        }
+        counts.setSteps(records);
+        counts.setChannels(channels);
+        applyCounts(table, counts);
+    };
+}
+
+struct Operation {
+    const char* name;
+    std::function<void(StepDocument&)> run;
+};
+
+// The operations as the window runs them, each on the step given.
+std::vector<Operation> operationsAt(int step, std::mt19937& random) {
+    return {
+        {"typing",
+         [step](StepDocument& d) {
+             d.setCell(kFirstChannelCol, step, "3");
+             d.setCell(kFirstChannelCol, step, "300");
+         }},
+        {"typing and leaving",
+         [step](StepDocument& d) {
+             d.setCell(kHoldCol, step, " 70000");
+             d.refresh();
+         }},
+        {"step count", [](StepDocument& d) { d.setSteps(d.steps() + 3); }},
+        {"fewer channels", [](StepDocument& d) { d.setChannels(1); }},
+        {"shift",
+         [step](StepDocument& d) {
+             d.shiftChannels(step, ShiftDirection::Right, ShiftKind::Shift);
+         }},
+        {"rotate",
+         [step](StepDocument& d) {
+             d.shiftChannels(step, ShiftDirection::Left, ShiftKind::Rotate);
+         }},
+        {"copy down", [step](StepDocument& d) { d.copyStep(step, step + 1); }},
+        {"copy up", [step](StepDocument& d) { d.copyStep(step, step - 1); }},
+        {"insert", [step](StepDocument& d) { d.insertStep(step); }},
+        {"delete", [step](StepDocument& d) { d.deleteStep(step); }},
+        {"fill",
+         [step](StepDocument& d) {
+             d.fillColour(step, Rgb{9, 8, 7});
+         }},
+        {"generate",
+         [&random](StepDocument& d) {
+             RandomSource source{static_cast<std::uint32_t>(random())};
+             d.generateSequence(fittedLitCount(int(random() % 3) + 1, d.channels()),
+                                int(random() % 3) + 1, source);
+         }},
+        {"load",
+         [&random](StepDocument& d) {
+             d.load(loaderOf(int(random() % 12) + 1, int(random() % 12) + 1, random));
+         }},
+    };
+}
+
+class DocumentHistory : public testing::Test {
+protected:
+    static constexpr int kRows = 24;
+    static constexpr int kCols = 12;
+
+    void SetUp() override {
+        document.setSteps(4);
+        document.setChannels(5);
+        document.setCell(kFirstChannelCol, 2, "abc");
+        document.setCell(kFirstChannelCol + 1, 3, "300");
+        document.setCell(kDimCol, 3, "$1FF");
+        document.endVisit();
+    }
+
+    [[nodiscard]] Snapshot now() const { return snapshot(document, kRows, kCols); }
+
+    StepDocument document;
+    std::mt19937 random{7};
+};
+
+TEST_F(DocumentHistory, EachOperationUndoesAndRedoesExactly) {
+    const Snapshot start = now();
+    for (const auto& op : operationsAt(2, random)) {
+        SCOPED_TRACE(op.name);
+        op.run(document);
+        document.endVisit();
+        const Snapshot after = now();
+        ASSERT_NE(after, start);
+        const HistoryChange undone = document.undo();
+        EXPECT_EQ(now(), start);
+        EXPECT_FALSE(undone.change.changesNothing());
+        document.redo();
+        EXPECT_EQ(now(), after);
+        document.undo();
+        EXPECT_EQ(now(), start);
+    }
+}
+
+TEST_F(DocumentHistory, StepsAreNamedAndPointAtTheirCell) {
+    struct Case {
+        std::function<void(StepDocument&)> run;
+        EditKind kind;
+        int col;
+        int row;
+    };
+    const Case cases[] = {
+        {[](StepDocument& d) { d.setCell(4, 3, "1"); }, EditKind::Typing, 4, 3},
+        {[](StepDocument& d) { d.setSteps(9); }, EditKind::StepCount, -1, -1},
+        {[](StepDocument& d) { d.setChannels(9); }, EditKind::ChannelCount, -1, -1},
+        {[](StepDocument& d) { d.shiftChannels(3, ShiftDirection::Right, ShiftKind::Shift); },
+         EditKind::Shift, -1, 3},
+        {[](StepDocument& d) { d.shiftChannels(3, ShiftDirection::Right, ShiftKind::Rotate); },
+         EditKind::Rotate, -1, 3},
+        {[](StepDocument& d) { d.copyStep(3, 4); }, EditKind::Copy, -1, 4},
+        {[](StepDocument& d) { d.insertStep(2); }, EditKind::Insert, -1, 2},
+        {[](StepDocument& d) { d.deleteStep(2); }, EditKind::Delete, -1, 2},
+        {[](StepDocument& d) {
+             d.fillColour(3, Rgb{1, 2, 3});
+         },
+         EditKind::Fill, -1, 3},
+    };
+    for (const auto& c : cases) {
+        c.run(document);
+        document.endVisit();
+        ASSERT_NE(document.nextUndo(), nullptr);
+        EXPECT_EQ(document.nextUndo()->kind, c.kind);
+        const HistoryChange undone = document.undo();
+        EXPECT_EQ(undone.kind, c.kind);
+        EXPECT_EQ(undone.col, c.col);
+        EXPECT_EQ(undone.row, c.row);
+        ASSERT_NE(document.nextRedo(), nullptr);
+        EXPECT_EQ(document.nextRedo()->kind, c.kind);
+        document.redo();
+    }
+}
+
+TEST_F(DocumentHistory, TypingInOneCellAndCountsInARowAreOneStep) {
+    const Snapshot start = now();
+    const EditStep* setUp = document.nextUndo();
+    for (const char* text : {"1", "12", "123"}) document.setCell(5, 2, text);
+    document.refresh();
+    const Snapshot typed = now();
+    for (int steps : {5, 6, 7}) document.setSteps(steps);
+    document.endVisit();
+    document.undo();
+    EXPECT_EQ(now(), typed) << "the three counts went back together";
+    document.undo();
+    EXPECT_EQ(now(), start) << "the typing and its refresh went back together";
+    EXPECT_EQ(document.nextUndo(), setUp);
+}
+
+TEST_F(DocumentHistory, UndoWhileTypingEndsTheVisitFirst) {
+    const Snapshot start = now();
+    document.setCell(4, 2, "77");
+    ASSERT_NE(document.nextUndo(), nullptr);
+    EXPECT_EQ(document.nextUndo()->kind, EditKind::Typing) << "the visit under way comes first";
+    EXPECT_EQ(document.nextRedo(), nullptr);
+    const Snapshot typed = now();
+    document.undo();
+    EXPECT_EQ(now(), start);
+    document.redo();
+    EXPECT_EQ(now(), typed);
+}
+
+// Insert leaves the labels below it unrefreshed; the refresh that the next cell move runs belongs
+// to the insert, so undoing the insert brings back the labels as they were.
+TEST_F(DocumentHistory, RefreshAfterAStepBelongsToIt) {
+    document.refresh();
+    const Snapshot start = now();
+    document.insertStep(2);
+    const Snapshot inserted = now();
+    document.refresh();
+    ASSERT_NE(now(), inserted);
+    document.undo();
+    EXPECT_EQ(now(), start);
+}
+
+TEST_F(DocumentHistory, WhatChangesNothingIsNoStep) {
+    document.refresh();
+    document.endVisit();
+    const EditStep* last = document.nextUndo();
+    document.refresh();
+    document.setSteps(document.steps());
+    document.copyStep(1, 0);
+    document.setCell(8, 30, "");
+    document.endVisit();
+    EXPECT_EQ(document.nextUndo(), last);
+    EXPECT_THROW(document.load([](StepTable&, StepCounts&) { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_EQ(document.nextUndo(), last) << "a failed load";
+}
+
+TEST(DocumentHistoryEnds, NothingToUndoOrRedoChangesNothing) {
+    StepDocument document;
+    document.setSteps(7);
+    document.clearHistory();
+    EXPECT_EQ(document.nextUndo(), nullptr);
+    const HistoryChange none = document.undo();
+    EXPECT_TRUE(none.change.changesNothing());
+    EXPECT_TRUE(document.redo().change.changesNothing());
+    EXPECT_EQ(document.steps(), 7);
+}
+
+// Random sequences of every operation, then everything undone and redone: each state on the way
+// back and forth is exactly the one the document had.
+TEST(DocumentHistoryOracle, RandomSequencesUndoAndRedoExactly) {
+    constexpr int kRows = 140;
+    constexpr int kCols = 18;
+    const char* texts[] = {"7", "300", "abc", " 7", "-5", "70000", "", "$1FF", "Schritt 3", "255"};
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(seed);
+        StepDocument document;
+        document.refresh();
+        std::mt19937 random(seed);
+        const auto pick = [&](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(random);
+        };
+        std::vector<Snapshot> states{snapshot(document, kRows, kCols)};
+        // A new step adds a state; a refresh that completes the step last done changes its state.
+        const EditStep* last = nullptr;
+        const auto settle = [&] {
+            document.endVisit();
+            if (document.nextUndo() != last) {
+                states.push_back(snapshot(document, kRows, kCols));
+                last = document.nextUndo();
+            } else {
+                states.back() = snapshot(document, kRows, kCols);
+            }
+        };
+        for (int i = 0; i < 160; ++i) {
+            const int step = pick(1, document.steps());
+            if (pick(0, 3) == 0) {
+                for (int k = pick(1, 3); k > 0; --k) {
+                    document.setCell(pick(0, document.table().columnCount() + 1),
+                                     pick(0, document.steps() + 2), texts[pick(0, 9)]);
+                    settle();
+                }
+                if (pick(0, 1)) document.refresh();
+            } else {
+                auto ops = operationsAt(step, random);
+                auto& op = ops[std::size_t(pick(0, int(ops.size()) - 1))];
+                if (std::string(op.name) == "step count") {
+                    document.setSteps(pick(1, 14));
+                } else if (std::string(op.name) == "fewer channels") {
+                    document.setChannels(pick(1, 12));
+                } else {
+                    op.run(document);
+                }
+            }
+            settle();
+        }
+        for (std::size_t i = states.size() - 1; i > 0; --i) {
+            document.undo();
+            ASSERT_EQ(snapshot(document, kRows, kCols), states[i - 1]) << "undo to " << i - 1;
+        }
+        EXPECT_EQ(document.nextUndo(), nullptr);
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            document.redo();
+            ASSERT_EQ(snapshot(document, kRows, kCols), states[i]) << "redo to " << i;
+        }
+        EXPECT_EQ(document.nextRedo(), nullptr);
+    }
+}
+
+TEST(DocumentHistoryOracle, LargeGenerationUndoesExactly) {
+    StepDocument document;
+    document.setSteps(20);
+    document.setChannels(120);
+    for (int r = 1; r <= 25; ++r) document.setCell(5, r, "abc" + std::to_string(r));
+    document.setCell(kHoldCol, 1, "zz");
+    document.endVisit();
+    const Snapshot before = snapshot(document, 1010, 130);
+    RandomSource source(42);
+    document.generateSequence(30, 2, source);
+    EXPECT_EQ(document.steps(), kMaxSteps);
+    const Snapshot after = snapshot(document, 1010, 130);
+    document.undo();
+    EXPECT_EQ(snapshot(document, 1010, 130), before);
+    document.redo();
+    EXPECT_EQ(snapshot(document, 1010, 130), after);
+}
+
+struct TableSnapshot {
+    std::vector<std::string> cells;
+    friend bool operator==(const TableSnapshot&, const TableSnapshot&) = default;
+};
+
+TableSnapshot cellsOf(const StepTable& table) {
+    TableSnapshot s;
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c) s.cells.push_back(table.cell(c, r));
+    return s;
+}
+
+struct LimitCase {
+    std::size_t bytes;
+    std::size_t steps;
+    std::size_t kept;
+};
+
+class EditHistoryLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(EditHistoryLimit, OldestStepsGoFirst) {
+    const auto [byteLimit, stepLimit, kept] = GetParam();
+    StepTable table;
+    TableCounts counts{table};
+    applyCounts(table, counts);
+    EditHistory history(byteLimit, stepLimit);
+    std::vector<TableSnapshot> states{cellsOf(table)};
+    for (int i = 0; i < 10; ++i) {
+        EditStep step{EditKind::Typing, 1, 1, {}};
+        step.records.emplace_back();
+        table.startRecording(step.records.back());
+        table.setCell(kFirstChannelCol, 1 + i % 4, std::to_string(i + 1));
+        table.stopRecording();
+        history.push(std::move(step));
+        states.push_back(cellsOf(table));
+    }
+    EXPECT_EQ(history.size(), kept);
+    EXPECT_LE(history.bytes(), std::max(byteLimit, history.nextUndo()->bytes()));
+    while (history.undo(table)) {
+    }
+    EXPECT_EQ(cellsOf(table), states[10 - kept]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, EditHistoryLimit,
+                         testing::Values(LimitCase{EditHistory::kByteLimit, 1000, 10},
+                                         LimitCase{EditHistory::kByteLimit, 4, 4},
+                                         LimitCase{1, 1000, 1}));
+
+// A visit to a cell of a full table: three keystrokes and the refresh on leaving.
+TEST(EditRecord, TypingCostsFewBytes) {
+    StepTable table;
+    TableCounts counts{table};
+    counts.setSteps(kMaxSteps);
+    counts.setChannels(kMaxChannels);
+    EditRecord record;
+    table.startRecording(record);
+    for (const char* text : {"3", "30", "300"}) table.setCell(200, 500, text);
+    table.refresh();
+    table.stopRecording();
+    EXPECT_LE(record.bytes() + sizeof(EditStep), 200u);
+    EXPECT_EQ(record.rows(), (IndexSpan{500, 500}));
+    EXPECT_FALSE(record.reshapes());
+}
+
+}  // namespace
