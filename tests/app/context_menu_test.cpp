@@ -137,22 +137,28 @@ private slots:
     }
     void editorLeavesUndoKeysToTheWindow() {
         QFETCH(QKeySequence, keys);
-        QAction windowUndo(f_.form.get());
-        windowUndo.setShortcut(keys);
-        f_.form->addAction(&windowUndo);
-        QSignalSpy reached(&windowUndo, &QAction::triggered);
+        const bool undo = keys == QKeySequence(QKeySequence::Undo);
+        QAction* windowAction = undo ? f_.form->undoAction : f_.form->redoAction;
+        QSignalSpy reached(windowAction, &QAction::triggered);
 
         QVERIFY(f_.focusCell(3, 2));
+        const QString before = QString::fromStdString(f_.cell(3, 2));
         QTest::keyClicks(f_.editor(), "12");
+        if (!undo) QTest::keySequence(f_.editor(), QKeySequence(QKeySequence::Undo));
         QTest::keySequence(f_.editor(), keys);
         QCOMPARE(reached.count(), 1);
-        QCOMPARE(f_.editor()->text(), QString("12"));
-        QCOMPARE(f_.cell(3, 2), std::string("12"));
+        // The window's undo takes the typing back as a whole; the editor's own would leave "1".
+        const QString shown = undo ? before : QString("12");
+        QTRY_COMPARE(f_.editor()->text(), shown);
+        QCOMPARE(f_.cell(3, 2), shown.toStdString());
 
-        // Without a shortcut of the window's the keys still leave the text alone.
-        f_.form->removeAction(&windowUndo);
+        // With the window's actions off the keys still leave the text alone.
+        QTest::keyClicks(f_.editor(), "5");
+        const QString typed = f_.editor()->text();
+        f_.form->undoAction->setEnabled(false);
+        f_.form->redoAction->setEnabled(false);
         QTest::keySequence(f_.editor(), keys);
-        QCOMPARE(f_.editor()->text(), QString("12"));
+        QCOMPARE(f_.editor()->text(), typed);
     }
 };
 
