@@ -222,12 +222,12 @@ void MainWindow::buildSequencesMenu() {
 
 void MainWindow::buildEditMenu() {
     editMenu = menuBar()->addMenu(QString::fromUtf8("Bearbeiten"));
-    editMenu->setObjectName(QStringLiteral("editMenu"));
+    editMenu->setObjectName(QStringLiteral("Bearbeiten1"));
     undoAction = editMenu->addAction(QString::fromUtf8("Rückgängig"));
-    undoAction->setObjectName(QStringLiteral("undoAction"));
+    undoAction->setObjectName(QStringLiteral("Rckgngig1"));
     undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     redoAction = editMenu->addAction(QString::fromUtf8("Wiederherstellen"));
-    redoAction->setObjectName(QStringLiteral("redoAction"));
+    redoAction->setObjectName(QStringLiteral("Wiederherstellen1"));
     redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(undoAction, &QAction::triggered, this, [this] { undoTriggered(); });
