@@ -25,6 +25,7 @@ DmxOutputPanel::DmxOutputPanel(FrameProvider provider, std::unique_ptr<FrameSink
       provider_(std::move(provider)),
       output_(std::make_unique<DmxOutput>(std::move(sink))),
       frameTimer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("dmxOutputPanel"));
     dmxOutputCheck = new QCheckBox(QStringLiteral("DMX-Ausgabe"), this);
     dmxOutputCheck->setObjectName(QStringLiteral("dmxOutputCheck"));
     universeLabel = new QLabel(QStringLiteral("Universum"), this);

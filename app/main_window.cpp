@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <utility>
 
 #include "accessible_names.h"
 #include "animation_file.h"
@@ -22,10 +24,15 @@
 #include "button_pictures.h"
 #include "count_field.h"
 #include "dialogs.h"
+#include "dmx_output_panel.h"
 #include "edit_names.h"
 #include "error_message.h"
 #include "file_error.h"
+#include "frame_sink.h"
 #include "generator_panel.h"
+#ifdef VAROLUX_DMX_OLA
+#include "ola_frame_sink.h"
+#endif
 #include "placed_label.h"
 #include "preview_window.h"
 #include "random_source.h"
@@ -53,6 +60,24 @@ QLabel* namedLabel(QWidget* parent, const char* text, QRect geometry, const char
     return label;
 }
 
+MainWindow::FrameSinkFactory defaultFrameSinkFactory() {
+#ifdef VAROLUX_DMX_OLA
+    return [] { return std::make_unique<OlaFrameSink>(); };
+#else
+    return {};
+#endif
+}
+
+// The output sends what the preview shows: the current step while paused, the playback's
+// frame while playing.
+void addDmxOutput(PreviewWindow& preview, std::unique_ptr<FrameSink> sink) {
+    const PreviewWindow* shown = &preview;
+    FrameProvider provider{
+        [shown] { return static_cast<int>(shown->shownValues().size()); },
+        [shown](int channel) { return int{shown->shownValues()[std::size_t(channel - 1)]}; }};
+    preview.addPanel(new DmxOutputPanel(std::move(provider), std::move(sink)));
+}
+
 }  // namespace
 
 template <typename Sender, typename Signal>
@@ -65,7 +90,8 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent),
       ownDialogs_(dialogs ? nullptr : std::make_unique<QtDialogs>()),
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
-      seedSource_(&RandomSource::clockSeed) {
+      seedSource_(&RandomSource::clockSeed),
+      frameSinkFactory_(defaultFrameSinkFactory()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kFormCaption));
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -434,6 +460,7 @@ void MainWindow::previewTriggered() {
     if (!previewWindow) {
         previewWindow = new PreviewWindow(
             {document_, [this] { return currentStep(); }, model_, grid->selectionModel()}, this);
+        if (frameSinkFactory_) addDmxOutput(*previewWindow, frameSinkFactory_());
         previewWindow->placeBeside(this);
     }
     previewWindow->show();

@@ -10,6 +10,7 @@
 
 class CountField;
 class Dialogs;
+class FrameSink;
 class QAction;
 class QIcon;
 class QLabel;
@@ -40,6 +41,11 @@ public:
     void setSeedSource(std::function<std::uint32_t()> source) { seedSource_ = std::move(source); }
     // Loads an animation file as "laden" does with the name its dialog returns.
     void openFile(const QString& path);
+    // Where the preview's DMX output sends its frames; the preview has an output panel only
+    // when there is one. Built with olad, frames go to the olad on this machine. A preview
+    // already made keeps its output.
+    using FrameSinkFactory = std::function<std::unique_ptr<FrameSink>()>;
+    void setFrameSinkFactory(FrameSinkFactory factory) { frameSinkFactory_ = std::move(factory); }
 
     QWidget* controlPanel;
     CountField* stepCountField;
@@ -130,4 +136,5 @@ private:
     Dialogs* dialogs_;
     StepTableModel* model_ = nullptr;
     std::function<std::uint32_t()> seedSource_;
+    FrameSinkFactory frameSinkFactory_;
 };

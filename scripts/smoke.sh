@@ -2,7 +2,8 @@
 # Starts the built editor in a real X session (Xvfb with a small window manager), waits for its
 # window, checks that the window becomes active with the application title as its caption, saves
 # a screenshot, opens the file dialog of "laden" and checks its German caption (a second
-# screenshot), closes the window as a user would and checks that the program ends with 0.
+# screenshot), opens the preview from the menu Ansicht (a third, with its DMX output panel), closes
+# the window as a user would and checks that the program ends with 0.
 #   scripts/smoke.sh [varolux binary] [screenshot.png]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -113,6 +114,24 @@ for _ in $(seq 1 $((wait_seconds * 10))); do
     sleep 0.1
 done
 xdotool search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 && fail "the dialog stays open after Escape"
+xdotool windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
+
+# Ansicht lies at (90, 8) in the menu bar, its entry Vorschau just below it. The output stays
+# off: a click on it would send to whatever olad runs on this machine.
+xdotool mousemove --window "$window" 90 8 click 1
+sleep 0.5
+xdotool mousemove --window "$window" 115 31 click 1
+preview=""
+for _ in $(seq 1 $((wait_seconds * 10))); do
+    preview="$(xdotool search --onlyvisible --name '^Vorschau$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$preview" ] && break
+    sleep 0.1
+done
+[ -n "$preview" ] || fail "no window \"Vorschau\" from Ansicht"
+sleep 0.5
+preview_shot="${screenshot%.png}-preview.png"
+import -window root "$preview_shot" 2>>"$work/import.log" || fail "no screenshot of the preview"
+echo "preview \"Vorschau\": $preview_shot"
 xdotool windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
 
 # evilwm's close key asks the window to close, as its close button would elsewhere. A key that

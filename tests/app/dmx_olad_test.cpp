@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "dmx_output_panel.h"
+#include "form_fixture.h"
 #include "ola_frame_sink.h"
 #include "ola_receiver.h"
+#include "preview_window.h"
 #include "private_olad.h"
 
 namespace {
@@ -67,6 +69,38 @@ class DmxOladTest : public QObject {
     }
     QString status() const { return panel->dmxStatusLabel->text(); }
 
+    // The main window with a small animation, its preview open and its output sending to the
+    // test's daemon: five channels, step 2 holding kStepTwo and step 3 kStepThree.
+    FormFixture form;
+    PreviewWindow* preview = nullptr;
+    DmxOutputPanel* previewPanel = nullptr;
+
+    void openPreviewOfAnAnimation() {
+        form.create();
+        form.form->setFrameSinkFactory(
+            [port = olad->port()] { return std::make_unique<OlaFrameSink>(port); });
+        MainWindow& window = form.shown();
+        window.channelCountField->enter(static_cast<int>(kStepTwo.size()));
+        window.stepCountField->enter(3);
+        const std::vector<int> stepOne = {1, 2, 3, 4, 5};
+        const std::vector<int>* steps[] = {&stepOne, &kStepTwo, &kStepThree};
+        for (int row = 1; row <= 3; ++row) {
+            form.put(1, row, "10");
+            for (std::size_t ch = 0; ch < kStepTwo.size(); ++ch)
+                form.put(int(ch) + 3, row, std::to_string((*steps[row - 1])[ch]).c_str());
+        }
+        window.previewAction->trigger();
+        preview = window.previewWindow;
+        QVERIFY(preview && QTest::qWaitForWindowExposed(preview));
+        previewPanel = preview->findChild<DmxOutputPanel*>();
+        QVERIFY(previewPanel);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(form.focusCell(3, 2));
+        QCOMPARE(preview->playState(), PreviewWindow::PlayState::Paused);
+        QCOMPARE(preview->shownStep(), 2);
+    }
+
 private slots:
     void initTestCase() {
         const std::string reason = PrivateOlad::unavailableReason();
@@ -84,6 +118,9 @@ private slots:
         createPanel();
     }
     void cleanup() {
+        form.destroy();
+        preview = nullptr;
+        previewPanel = nullptr;
         panel.reset();
         receiver.reset();
         olad.reset();
@@ -152,6 +189,53 @@ private slots:
         panel->dmxOutputCheck->setChecked(false);
         QTRY_VERIFY_WITH_TIMEOUT(heard(DmxFrame{}), kWaitMs);
         QTest::qWait(200);
+        QVERIFY(receiver->frames().back().values == DmxFrame{});
+    }
+
+    // The same through the preview in the window: paused on step 2, then a move of the grid.
+    void thePausedPreviewSendsItsStepAndFollowsTheGrid() {
+        openPreviewOfAnAnimation();
+        previewPanel->dmxOutputCheck->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(heard(frameOf(kStepTwo)), kWaitMs);
+        QTest::qWait(100);
+        const OlaReceiver::Frame frame = receiver->frames().back();
+        QCOMPARE(frame.size, 512u);
+        QVERIFY(frame.values == frameOf(kStepTwo));
+        QCOMPARE(previewPanel->dmxStatusLabel->text(), QStringLiteral("Ausgabe an Universum 1"));
+
+        const auto moved = Clock::now();
+        QTest::keyClick(form.editor(), Qt::Key_Down);
+        QCOMPARE(preview->shownStep(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(heard(frameOf(kStepThree), moved), kWaitMs);
+        const auto arrived = firstShowing(receiver->frames(), frameOf(kStepThree), moved)->arrived;
+        qInfo("grid move to frame: %lld ms", static_cast<long long>((arrived - moved) / 1ms));
+        QVERIFY2(arrived - moved <= 100ms,
+                 qPrintable(QStringLiteral("%1 ms").arg((arrived - moved) / 1ms)));
+
+        const auto switchedOff = Clock::now();
+        previewPanel->dmxOutputCheck->setChecked(false);
+        QTRY_VERIFY_WITH_TIMEOUT(heard(DmxFrame{}, switchedOff), kWaitMs);
+        QTest::qWait(200);
+        QVERIFY(receiver->frames().back().values == DmxFrame{});
+    }
+
+    void closingThePreviewOrTheProgramSendsAFrameOfZeros() {
+        openPreviewOfAnAnimation();
+        previewPanel->dmxOutputCheck->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(heard(frameOf(kStepTwo)), kWaitMs);
+        const auto closed = Clock::now();
+        preview->close();
+        QTRY_VERIFY_WITH_TIMEOUT(heard(DmxFrame{}, closed), kWaitMs);
+        QTest::qWait(200);
+        QVERIFY(receiver->frames().back().values == DmxFrame{});
+
+        form.form->previewAction->trigger();
+        previewPanel->dmxOutputCheck->setChecked(true);
+        const auto reopened = Clock::now();
+        QTRY_VERIFY_WITH_TIMEOUT(heard(frameOf(kStepTwo), reopened), kWaitMs);
+        const auto ended = Clock::now();
+        form.destroy();
+        QTRY_VERIFY_WITH_TIMEOUT(heard(DmxFrame{}, ended), kWaitMs);
         QVERIFY(receiver->frames().back().values == DmxFrame{});
     }
 

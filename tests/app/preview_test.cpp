@@ -9,9 +9,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "dmx_output_panel.h"
+#include "fake_frame_sink.h"
 #include "form_fixture.h"
 #include "lamp_field.h"
 #include "preview_window.h"
@@ -23,6 +27,28 @@ using Values = std::vector<int>;
 Values valuesOf(const PreviewWindow& preview) {
     const auto shown = preview.shownValues();
     return Values(shown.begin(), shown.end());
+}
+
+// A frame's slots up to its last one that is not 0, "zeros" for a dark one.
+QString frameText(const DmxFrame& frame) {
+    const auto lit = std::find_if(frame.rbegin(), frame.rend(), [](auto v) { return v != 0; });
+    QStringList shown;
+    for (auto at = frame.begin(); at != lit.base(); ++at) shown << QString::number(*at);
+    return shown.isEmpty() ? QStringLiteral("zeros") : shown.join(QLatin1Char(' '));
+}
+
+QString frameText(const Values& channels) {
+    DmxFrame frame{};
+    for (std::size_t i = 0; i < channels.size(); ++i) frame[i] = std::uint8_t(channels[i]);
+    return frameText(frame);
+}
+
+// The frame a fake sink was last asked to send, "none" before the first.
+QString lastSent(const SinkLog& log) {
+    const auto events = log.events();
+    const auto last = std::find_if(events.rbegin(), events.rend(),
+                                   [](const auto& e) { return e.kind == SinkLog::Kind::Send; });
+    return last == events.rend() ? QStringLiteral("none") : frameText(last->frame);
 }
 
 }  // namespace
@@ -56,6 +82,17 @@ private:
             if (item->text() == QStringLiteral("Vorschau")) item->trigger();
         if (!f_.form->previewWindow) qFatal("Vorschau opened no window");
         return *f_.form->previewWindow;
+    }
+    // The preview's DMX output sends to a fake sink that writes down every frame.
+    std::shared_ptr<SinkLog> sendToFakeSink() {
+        auto log = std::make_shared<SinkLog>();
+        f_.form->setFrameSinkFactory([log] { return std::make_unique<FakeFrameSink>(log); });
+        return log;
+    }
+    static DmxOutputPanel& dmxPanelOf(PreviewWindow& preview) {
+        auto* panel = preview.findChild<DmxOutputPanel*>();
+        if (!panel) qFatal("the preview has no DMX output");
+        return *panel;
     }
     // The user clicks back into the main window.
     void backToMainWindow() {
@@ -269,6 +306,78 @@ private slots:
         QTest::mouseClick(preview.playButton, Qt::LeftButton);
         now += 10 * PreviewWindow::kFrameMillis;
         QTRY_VERIFY(changes.count() >= 3);
+    }
+
+    // Paused, the frames carry the current step and follow the grid; playing, they carry the
+    // playback's frame, also between two steps.
+    void theDmxOutputSendsWhatThePreviewShows() {
+        const auto log = sendToFakeSink();
+        animation();
+        PreviewWindow& preview = openPreview();
+        DmxOutputPanel& panel = dmxPanelOf(preview);
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QVERIFY(panel.isVisible());
+        const auto* lamps = preview.findChild<QWidget*>(QStringLiteral("LampScrollArea"));
+        QVERIFY(lamps && panel.geometry().top() > lamps->geometry().bottom());
+        backToMainWindow();
+        QVERIFY(f_.focusCell(3, 2));
+        panel.dmxOutputCheck->setChecked(true);
+        QTRY_COMPARE(lastSent(*log), frameText(Values{200, 50, 255}));
+        QTRY_COMPARE(panel.dmxStatusLabel->text(), QStringLiteral("Ausgabe an Universum 1"));
+        QTest::keyClick(f_.editor(), Qt::Key_Down);
+        QTRY_COMPARE(lastSent(*log), frameText(Values{1, 2, 3}));
+        f_.form->channelCountField->enter(2);
+        QTRY_COMPARE(lastSent(*log), frameText(Values{1, 2}));
+        f_.form->channelCountField->enter(3);
+
+        std::int64_t now = 1'000'000;
+        preview.setClock([&now] { return now; });
+        QVERIFY(f_.focusCell(1, 2));
+        QTest::mouseClick(preview.playButton, Qt::LeftButton);
+        QTRY_COMPARE(lastSent(*log), frameText(Values{100, 0, 0}));
+        now += 500;
+        QTRY_COMPARE(lastSent(*log), frameText(Values{150, 25, 128}));
+        QCOMPARE(f_.form->currentStep(), 2);
+    }
+
+    void closingThePreviewOrTheProgramSendsAFrameOfZeros() {
+        const auto log = sendToFakeSink();
+        animation();
+        PreviewWindow& preview = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        DmxOutputPanel& panel = dmxPanelOf(preview);
+        QTest::mouseClick(preview.playButton, Qt::LeftButton);
+        panel.dmxOutputCheck->setChecked(true);
+        QTRY_VERIFY(lastSent(*log) != QStringLiteral("none") &&
+                    lastSent(*log) != QStringLiteral("zeros"));
+        preview.close();
+        QVERIFY(!panel.dmxOutputCheck->isChecked());
+        QTRY_COMPARE(lastSent(*log), QStringLiteral("zeros"));
+        QTest::qWait(4 * PreviewWindow::kFrameMillis);
+        QCOMPARE(lastSent(*log), QStringLiteral("zeros"));
+
+        QCOMPARE(&openPreview(), &preview);
+        QCOMPARE(&dmxPanelOf(preview), &panel);
+        panel.dmxOutputCheck->setChecked(true);
+        QTRY_COMPARE(lastSent(*log), frameText(Values{100, 0, 0}));
+        f_.destroy();
+        QCOMPARE(lastSent(*log), QStringLiteral("zeros"));
+        QCOMPARE(log->events().back().kind, SinkLog::Kind::Destroyed);
+    }
+
+    // Built with olad, the preview sends to the olad on this machine.
+    void hasADmxOutputWhenBuiltWithOlad() {
+        f_.shown();
+        PreviewWindow& preview = openPreview();
+        auto* panel = preview.findChild<DmxOutputPanel*>();
+#ifdef VAROLUX_DMX_OLA
+        QVERIFY(panel);
+        QCOMPARE(panel->dmxOutputCheck->text(), QStringLiteral("DMX-Ausgabe"));
+        QVERIFY(!panel->dmxOutputCheck->isChecked());
+        QCOMPARE(panel->objectName(), QStringLiteral("dmxOutputPanel"));
+#else
+        QCOMPARE(panel, nullptr);
+#endif
     }
 
     void allLampsCanBeScrolledTo() {
