@@ -116,11 +116,11 @@ done
 xdotool search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 && fail "the dialog stays open after Escape"
 xdotool windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
 
-# Ansicht lies at (90, 8) in the menu bar, its entry Vorschau just below it. The output stays
-# off: a click on it would send to whatever olad runs on this machine.
-xdotool mousemove --window "$window" 90 8 click 1
+# Ansicht lies at (165, 8) in the menu bar, after Verläufe and Bearbeiten, its entry Vorschau just
+# below it. The output stays off: a click on it would send to whatever olad runs on this machine.
+xdotool mousemove --window "$window" 165 8 click 1
 sleep 0.5
-xdotool mousemove --window "$window" 115 31 click 1
+xdotool mousemove --window "$window" 190 31 click 1
 preview=""
 for _ in $(seq 1 $((wait_seconds * 10))); do
     preview="$(xdotool search --onlyvisible --name '^Vorschau$' 2>/dev/null | head -n 1 || true)"

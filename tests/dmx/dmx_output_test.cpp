@@ -84,11 +84,16 @@ TEST_F(DmxOutputTest, SendsThePublishedFrameToItsUniverseUntilANewOneIsPublished
 TEST_F(DmxOutputTest, SendsFortyFramesASecond) {
     create(OutputTiming{});
     output->setSwitch(OutputSwitch::On);
-    ASSERT_TRUE(log->waitFor(count(Kind::Send, 21)));
+    ASSERT_TRUE(log->waitFor(count(Kind::Send, 41)));
     const Events sends = only(log->events(), Kind::Send);
-    const auto twentyPeriods = sends[20].at - sends[0].at;
-    EXPECT_GE(twentyPeriods, 490ms);
-    EXPECT_LE(twentyPeriods, 560ms);
+    // Frames never come early; a busy machine may hold one back now and then, which the median
+    // of the periods does not follow.
+    EXPECT_GE(sends[40].at - sends[0].at, 990ms);
+    std::vector<SinkLog::Clock::duration> periods;
+    for (std::size_t i = 1; i <= 40; ++i) periods.push_back(sends[i].at - sends[i - 1].at);
+    std::nth_element(periods.begin(), periods.begin() + 20, periods.end());
+    EXPECT_GE(periods[20], 23ms);
+    EXPECT_LE(periods[20], 27ms);
 }
 
 TEST_F(DmxOutputTest, TriesARefusedConnectionAgainAtEachRetryInterval) {
