@@ -133,6 +133,8 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // Focus moves while the children go; the count fields go first.
+    disconnect(countFieldLeft_);
     // The preview reads the document and watches the model and the grid's selection.
     delete previewWindow;
     // The grid and its model read the document, which goes before the base class deletes
@@ -261,12 +263,13 @@ void MainWindow::buildEditMenu() {
     connect(editMenu, &QMenu::aboutToShow, this, [this] { showHistory(); });
     // Typing opens a step without passing a handler here; the model tells of every change.
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showHistory(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
-        if (old == stepCountField->edit() || old == channelCountField->edit()) {
-            document_.endVisit();
-            showHistory();
-        }
-    });
+    countFieldLeft_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+            if (old == stepCountField->edit() || old == channelCountField->edit()) {
+                document_.endVisit();
+                showHistory();
+            }
+        });
 }
 
 void MainWindow::buildViewMenu() {

@@ -131,6 +131,7 @@ private:
     void redoTriggered();
     TableChange copyCurrentStepTo(int target);
 
+    QMetaObject::Connection countFieldLeft_;
     StepDocument document_;
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
