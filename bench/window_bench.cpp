@@ -48,12 +48,8 @@ private:
         grid.horizontalHeader()->viewport()->repaint();
         grid.verticalHeader()->viewport()->repaint();
     }
-
-private slots:
-    void cellMoveAtFullSize() {
-        MainWindow form;
-        fill(form);
-        shownAndActive(form);
+    // Moves the current cell up and down with the keys, each move repainted.
+    static void measureCellMoves(MainWindow& form) {
         StepGrid* grid = form.grid;
         grid->setFocus();
         grid->setCurrentIndex(form.model().index(10, 10));
@@ -63,11 +59,17 @@ private slots:
             QWidget* target = grid->editorWidget() ? grid->editorWidget() : grid;
             QTest::keyClick(target, down ? Qt::Key_Down : Qt::Key_Up);
             down = !down;
-            grid->viewport()->repaint();
-            grid->horizontalHeader()->viewport()->repaint();
-            grid->verticalHeader()->viewport()->repaint();
+            repaintGrid(*grid);
         }
         QCOMPARE(form.table().rowCount(), 1001);
+    }
+
+private slots:
+    void cellMoveAtFullSize() {
+        MainWindow form;
+        fill(form);
+        shownAndActive(form);
+        measureCellMoves(form);
     }
 
     // Insert at step 1 grows 999 steps to 1000; a delete (not timed) takes the table back.
@@ -100,19 +102,8 @@ private slots:
         fillWithBrightness(form);
         form.resize(1920, 1080);
         shownAndActive(form);
-        StepGrid* grid = form.grid;
-        grid->setFocus();
-        grid->setCurrentIndex(form.model().index(10, 10));
-        QApplication::processEvents();
-        bool down = true;
-        QBENCHMARK {
-            QWidget* target = grid->editorWidget() ? grid->editorWidget() : grid;
-            QTest::keyClick(target, down ? Qt::Key_Down : Qt::Key_Up);
-            down = !down;
-            repaintGrid(*grid);
-        }
-        QVERIFY(grid->viewport()->width() > 1700);
-        QCOMPARE(form.table().rowCount(), 1001);
+        measureCellMoves(form);
+        QVERIFY(form.grid->viewport()->width() > 1700);
     }
 
     // A frame of the playing preview: 504 new values, every lamp visible and repainted.
