@@ -82,6 +82,26 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"Dimmed", {6, 0, 1}, 4, {0, 1, 1}}),
     [](const testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
+// Every lamp of every step against the hue the rule gives it, worked out on its own.
+TEST(SweepStep, EveryLampHasTheHueOfTheRule) {
+    for (const ColourSweep sweep : {ColourSweep{7, 13, 200}, ColourSweep{1000, 359, 255},
+                                    ColourSweep{2, 0, 1}, ColourSweep{360, 1, 128}}) {
+        const std::int64_t n = sweep.steps;
+        for (int s = 1; s <= sweep.steps; ++s) {
+            Values values(kMaxChannels, -1);
+            sweepStep(sweep, s, values);
+            for (std::int64_t f = 1; f <= kMaxChannels / 3; ++f) {
+                const std::int64_t hue = (360 * (s - 1) + n * (f - 1) * sweep.offset) % (360 * n);
+                const Rgb colour = hueColour(hue, n, sweep.brightness);
+                const std::size_t at = std::size_t(3 * (f - 1));
+                ASSERT_EQ((Values{values[at], values[at + 1], values[at + 2]}),
+                          (Values{colour.red, colour.green, colour.blue}))
+                    << "steps " << n << ", step " << s << ", lamp " << f;
+            }
+        }
+    }
+}
+
 struct Generated {
     StepTable table;
     TableCounts counts{table};
