@@ -33,6 +33,12 @@ QString editName(EditKind kind) {
         case EditKind::Generate:
             name = "zufällig einschalten";
             break;
+        case EditKind::Chase:
+            name = "Lauflicht";
+            break;
+        case EditKind::ColourSweep:
+            name = "Farbverlauf";
+            break;
         case EditKind::Load:
             name = "laden";
             break;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -22,6 +23,8 @@
 #include "animation_file.h"
 #include "app_texts.h"
 #include "button_pictures.h"
+#include "chase_panel.h"
+#include "colour_sweep_panel.h"
 #include "count_field.h"
 #include "dialogs.h"
 #include "dmx_output_panel.h"
@@ -51,6 +54,10 @@ constexpr int kPictureButtonSize = 25;
 constexpr char kTooFewChannelsText[] =
     "Um eine Farbe einzustellen müssen mindestens 3 Kanäle angesteuert werden.";
 constexpr char kLitCountFittedText[] = "Achtung: Anzahl der Kanäle wurde angepasst";
+constexpr char kFirstAfterLastText[] = "Achtung: Der erste Kanal liegt hinter dem letzten.";
+constexpr char kWidthFittedText[] = "Achtung: Breite wurde angepasst";
+constexpr char kTooFewSweepChannelsText[] =
+    "Für einen Farbverlauf mindestens drei Kanäle einstellen.";
 
 std::string nativePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
@@ -115,6 +122,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     handle(generatorPanel->generateButton, &QPushButton::clicked, &MainWindow::generateClicked);
     connect(generatorPanel->cancelButton, &QPushButton::clicked, this,
             [this] { generatorCancelled(); });
+    buildPatternPanels(client);
     setAccessibleNames(*this);
 
     resize(kFormWidth, kFormHeight);
@@ -246,6 +254,23 @@ void MainWindow::buildSequencesMenu() {
     randomSwitchingAction->setObjectName(QStringLiteral("zuflligeinschalten1"));
     connect(randomSwitchingAction, &QAction::triggered, this,
             [this] { randomSwitchingTriggered(); });
+    chaseAction = sequencesMenu->addAction(QStringLiteral("Lauflicht"));
+    chaseAction->setObjectName(QStringLiteral("Lauflicht1"));
+    connect(chaseAction, &QAction::triggered, this, [this] { chaseTriggered(); });
+    colourSweepAction = sequencesMenu->addAction(QStringLiteral("Farbverlauf"));
+    colourSweepAction->setObjectName(QStringLiteral("Farbverlauf1"));
+    connect(colourSweepAction, &QAction::triggered, this, [this] { colourSweepTriggered(); });
+}
+
+void MainWindow::buildPatternPanels(QWidget* client) {
+    chasePanel = new ChasePanel(client);
+    handle(chasePanel->generateButton, &QPushButton::clicked, &MainWindow::chaseGenerateClicked);
+    connect(chasePanel->cancelButton, &QPushButton::clicked, chasePanel, &QWidget::hide);
+    colourSweepPanel = new ColourSweepPanel(client);
+    handle(colourSweepPanel->generateButton, &QPushButton::clicked,
+           &MainWindow::colourSweepGenerateClicked);
+    connect(colourSweepPanel->cancelButton, &QPushButton::clicked, colourSweepPanel,
+            &QWidget::hide);
 }
 
 void MainWindow::buildEditMenu() {
@@ -438,8 +463,16 @@ TableChange MainWindow::colourClicked() {
 
 void MainWindow::randomSwitchingTriggered() {
     generatorPanel->setCurrentIndex(0);
-    generatorPanel->show();
-    generatorPanel->raise();
+    showGeneratorPanel(generatorPanel);
+}
+
+void MainWindow::showGeneratorPanel(QTabWidget* panel) {
+    for (QTabWidget* other :
+         std::initializer_list<QTabWidget*>{generatorPanel, chasePanel, colourSweepPanel}) {
+        if (other != panel) other->hide();
+    }
+    panel->show();
+    panel->raise();
 }
 
 TableChange MainWindow::generateClicked() {
@@ -458,6 +491,51 @@ TableChange MainWindow::generateClicked() {
 }
 
 void MainWindow::generatorCancelled() { generatorPanel->hide(); }
+
+void MainWindow::chaseTriggered() {
+    // "Letzter Kanal" starts from the channel count the panel first sees; afterwards it keeps
+    // what it holds, as every other setting of the panels does.
+    if (!chasePanelOpened_) {
+        chasePanel->lastChannel.spin->setPosition(document_.channels());
+        chasePanelOpened_ = true;
+    }
+    showGeneratorPanel(chasePanel);
+}
+
+TableChange MainWindow::chaseGenerateClicked() {
+    ChasePanel& panel = *chasePanel;
+    const int first = panel.firstChannel.spin->position();
+    const int last = panel.lastChannel.spin->position();
+    if (first > last) {
+        dialogs_->information(this, QString::fromUtf8(kFirstAfterLastText));
+        return {};
+    }
+    const int span = last - first + 1;
+    if (panel.width.spin->position() > span) {
+        panel.width.spin->setPosition(span);
+        dialogs_->information(this, QString::fromUtf8(kWidthFittedText));
+    }
+    const TableChange change =
+        document_.generateChase({first, last, panel.width.spin->position(),
+                                 panel.brightness.spin->position(), panel.direction()});
+    panel.hide();
+    return change;
+}
+
+void MainWindow::colourSweepTriggered() { showGeneratorPanel(colourSweepPanel); }
+
+TableChange MainWindow::colourSweepGenerateClicked() {
+    ColourSweepPanel& panel = *colourSweepPanel;
+    if (document_.channels() < kMinFillChannels) {
+        dialogs_->information(this, QString::fromUtf8(kTooFewSweepChannelsText));
+        return {};
+    }
+    const TableChange change =
+        document_.generateColourSweep({panel.steps.spin->position(), panel.offset.spin->position(),
+                                       panel.brightness.spin->position()});
+    panel.hide();
+    return change;
+}
 
 void MainWindow::previewTriggered() {
     if (!previewWindow) {

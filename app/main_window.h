@@ -8,6 +8,8 @@
 
 #include "step_document.h"
 
+class ChasePanel;
+class ColourSweepPanel;
 class CountField;
 class Dialogs;
 class FrameSink;
@@ -67,6 +69,8 @@ public:
     StepGrid* grid;
     QMenu* sequencesMenu;
     QAction* randomSwitchingAction;
+    QAction* chaseAction;
+    QAction* colourSweepAction;
     QMenu* editMenu;
     QAction* undoAction;
     QAction* redoAction;
@@ -74,6 +78,8 @@ public:
     QAction* insertStepAction;
     QAction* deleteStepAction;
     GeneratorPanel* generatorPanel;
+    ChasePanel* chasePanel;
+    ColourSweepPanel* colourSweepPanel;
     QMenu* viewMenu;
     QAction* previewAction;
     // Made when first asked for.
@@ -126,6 +132,13 @@ private:
     void randomSwitchingTriggered();
     TableChange generateClicked();
     void generatorCancelled();
+    void chaseTriggered();
+    TableChange chaseGenerateClicked();
+    void colourSweepTriggered();
+    TableChange colourSweepGenerateClicked();
+    void buildPatternPanels(QWidget* client);
+    // Shows one generator panel over the grid; the others, which lie at the same place, go.
+    void showGeneratorPanel(QTabWidget* panel);
     void previewTriggered();
     void undoTriggered();
     void redoTriggered();
@@ -138,4 +151,5 @@ private:
     StepTableModel* model_ = nullptr;
     std::function<std::uint32_t()> seedSource_;
     FrameSinkFactory frameSinkFactory_;
+    bool chasePanelOpened_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "random_source.h"
 #include "step_document.h"
+#include "step_limits.h"
 #include "table_test_support.h"
 
 namespace {
@@ -43,6 +44,33 @@ void BM_RecordedGeneration(benchmark::State& state) {
     for (auto _ : state) generate(document, ++seed);
 }
 BENCHMARK(BM_RecordedGeneration)->Unit(benchmark::kMillisecond);
+
+// The two patterns at full size (1000 steps x 504 channels), each over the last, recorded as
+// the window records them.
+void BM_RecordedChase(benchmark::State& state) {
+    StepDocument document;
+    loadFull(document);
+    int brightness = 0;
+    for (auto _ : state) {
+        brightness = brightness % kMaxBrightness + 1;
+        benchmark::DoNotOptimize(
+            document.generateChase({1, kMaxChannels, 1, brightness, ChaseDirection::BackAndForth}));
+    }
+    state.counters["steps"] = document.steps();
+}
+BENCHMARK(BM_RecordedChase)->Unit(benchmark::kMillisecond);
+
+void BM_RecordedColourSweep(benchmark::State& state) {
+    StepDocument document;
+    loadFull(document);
+    int offset = 0;
+    for (auto _ : state) {
+        offset = (offset + 1) % (kMaxSweepOffset + 1);
+        benchmark::DoNotOptimize(document.generateColourSweep({kMaxSteps, offset, kMaxBrightness}));
+    }
+    state.counters["steps"] = document.steps();
+}
+BENCHMARK(BM_RecordedColourSweep)->Unit(benchmark::kMillisecond);
 
 // The refresh of a cell move over a full table of numbers, recorded as every refresh of the
 // window is (compare BM_RefreshCanonical).

@@ -21,6 +21,8 @@ enum class EditKind : std::uint8_t {
     Delete,
     Fill,
     Generate,
+    Chase,
+    ColourSweep,
     Load,
 };
 

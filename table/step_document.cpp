@@ -215,6 +215,22 @@ TableChange StepDocument::generateSequence(int lit, int changes, RandomSource& r
     return replaced(before);
 }
 
+TableChange StepDocument::generateChase(const Chase& chase) {
+    const Step recorded(*this, EditKind::Chase, -1, -1);
+    const Dimensions before = dimensions();
+    ::generateChase(table_, counts_, chase);
+    counts_.takeRefreshed();
+    return replaced(before);
+}
+
+TableChange StepDocument::generateColourSweep(const ColourSweep& sweep) {
+    const Step recorded(*this, EditKind::ColourSweep, -1, -1);
+    const Dimensions before = dimensions();
+    ::generateColourSweep(table_, counts_, sweep);
+    counts_.takeRefreshed();
+    return replaced(before);
+}
+
 TableChange StepDocument::load(const Loader& loader) {
     const Step recorded(*this, EditKind::Load, -1, -1);
     const Dimensions before = dimensions();

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "channel_shift.h"
+#include "chase_pattern.h"
 #include "colour_fill.h"
+#include "colour_sweep.h"
 #include "edit_history.h"
 #include "step_counts.h"
 #include "step_table.h"
@@ -60,6 +62,9 @@ public:
     // Red, green, blue, ... into every channel of the step. Needs kMinFillChannels channels.
     TableChange fillColour(int step, Rgb colour);
     TableChange generateSequence(int lit, int changes, RandomSource& random);
+    // The two patterns over steps 1 ... N, as generateChase and generateColourSweep write them.
+    TableChange generateChase(const Chase& chase);
+    TableChange generateColourSweep(const ColourSweep& sweep);
     TableChange load(const Loader& loader);
 
     // Ends the step of typing into a cell, or of setting a count, that is under way.

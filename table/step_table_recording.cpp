@@ -94,7 +94,11 @@ void StepTable::encodeCells(EditRecord& record, const Cell* cells, int count) co
     auto& out = record.data_;
     if (bytes) {
         putU8(out, std::uint8_t(CellCoding::Bytes));
-        for (int i = 0; i < count; ++i) putU8(out, std::uint8_t(cells[i].num));
+        // Sized once: a generation encodes half a million cells.
+        const std::size_t at = out.size();
+        out.resize(at + std::size_t(count));
+        std::uint8_t* bytesOut = out.data() + at;
+        for (int i = 0; i < count; ++i) bytesOut[i] = std::uint8_t(cells[i].num);
         return;
     }
     putU8(out, std::uint8_t(CellCoding::Cells));

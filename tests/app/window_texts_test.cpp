@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include <stdexcept>
 
 #include "button_pictures.h"
+#include "chase_panel.h"
+#include "colour_sweep_panel.h"
 #include "error_message.h"
 #include "file_error.h"
 #include "form_fixture.h"
@@ -67,6 +70,37 @@ class WindowTextsTest : public QObject {
 private:
     FormFixture f_;
 
+    // Checks every visible label and push button of the window; returns how many there were.
+    int checkEveryVisibleTextFits() {
+        int checked = 0;
+        for (QWidget* widget : f_.form->findChildren<QWidget*>()) {
+            const bool textControl =
+                qobject_cast<QLabel*>(widget) || qobject_cast<QPushButton*>(widget);
+            if (!textControl || !widget->isVisible() || shownText(widget).isEmpty()) continue;
+            const QString text = shownText(widget);
+            const int needed = widget->fontMetrics().horizontalAdvance(text);
+            if (needed > roomForText(widget)) {
+                QTest::qFail(qPrintable(QString("\"%1\" needs %2 pixels, has %3")
+                                            .arg(text)
+                                            .arg(needed)
+                                            .arg(roomForText(widget))),
+                             __FILE__, __LINE__);
+                return -1;
+            }
+            if (!cutBy(widget).isEmpty()) {
+                QTest::qFail(qPrintable(QString("\"%1\" is cut by %2").arg(text, cutBy(widget))),
+                             __FILE__, __LINE__);
+                return -1;
+            }
+            ++checked;
+        }
+        return checked;
+    }
+    static void checkTabTextFits(const QTabWidget* panel) {
+        const QTabBar* tabs = panel->tabBar();
+        QVERIFY(tabs->tabRect(0).width() > tabs->fontMetrics().horizontalAdvance(tabs->tabText(0)));
+    }
+
 private slots:
     void init() {
         QLocale::setDefault(QLocale::c());
@@ -77,26 +111,37 @@ private slots:
     void cleanup() { f_.destroy(); }
 
     void everyTextFitsItsControl() {
-        int checked = 0;
-        for (QWidget* widget : f_.form->findChildren<QWidget*>()) {
-            const bool textControl =
-                qobject_cast<QLabel*>(widget) || qobject_cast<QPushButton*>(widget);
-            if (!textControl || !widget->isVisible() || shownText(widget).isEmpty()) continue;
-            const QString text = shownText(widget);
-            const int needed = widget->fontMetrics().horizontalAdvance(text);
-            QVERIFY2(needed <= roomForText(widget),
-                     qPrintable(QString("\"%1\" needs %2 pixels, has %3")
-                                    .arg(text)
-                                    .arg(needed)
-                                    .arg(roomForText(widget))));
-            QVERIFY2(cutBy(widget).isEmpty(),
-                     qPrintable(QString("\"%1\" is cut by %2").arg(text, cutBy(widget))));
-            ++checked;
-        }
         // both count captions, Label1 to Label9, the four buttons
-        QCOMPARE(checked, 2 + 9 + 4);
-        QTabBar* tabs = f_.form->generatorPanel->tabBar();
-        QVERIFY(tabs->tabRect(0).width() > tabs->fontMetrics().horizontalAdvance(tabs->tabText(0)));
+        QCOMPARE(checkEveryVisibleTextFits(), 2 + 9 + 4);
+        checkTabTextFits(f_.form->generatorPanel);
+    }
+
+    void everyTextOfThePatternPanelsFits_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("texts");
+        // the two count captions, Label1 to Label5, laden and speichern, then the panel's title,
+        // its captions, the note on the times and its two buttons
+        QTest::addRow("Lauflicht") << "Lauflicht" << 2 + 5 + 2 + (1 + 5 + 1 + 2);
+        QTest::addRow("Farbverlauf") << "Farbverlauf" << 2 + 5 + 2 + (1 + 3 + 1 + 2);
+    }
+    void everyTextOfThePatternPanelsFits() {
+        QFETCH(QString, entry);
+        QFETCH(int, texts);
+        QAction* open = entry == "Lauflicht" ? f_.form->chaseAction : f_.form->colourSweepAction;
+        open->trigger();
+        QCOMPARE(checkEveryVisibleTextFits(), texts);
+        QTabWidget* panel = entry == "Lauflicht" ? static_cast<QTabWidget*>(f_.form->chasePanel)
+                                                 : f_.form->colourSweepPanel;
+        checkTabTextFits(panel);
+        // Each caption ends before its control begins, and the panel holds every control.
+        for (const QLabel* caption : panel->findChildren<QLabel*>()) {
+            if (const QWidget* control = caption->buddy()) {
+                QVERIFY2(caption->geometry().right() < control->x(), qPrintable(caption->text()));
+                QCOMPARE(caption->geometry().center().y(), control->geometry().center().y());
+            }
+        }
+        const QComboBox* direction = f_.form->chasePanel->directionChoice;
+        QVERIFY(direction->width() >= direction->sizeHint().width());
     }
 
     void generatorPanelKeepsItsDesignedPlaces() {
@@ -150,6 +195,36 @@ private slots:
             }
             QVERIFY2(!accessibleName(widget).isEmpty(),
                      qPrintable(widget->metaObject()->className() + (" " + widget->objectName())));
+        }
+    }
+
+    void patternPanelControlsAreNamedByTheirCaptions() {
+        const ChasePanel& chase = *f_.form->chasePanel;
+        const ColourSweepPanel& sweep = *f_.form->colourSweepPanel;
+        const std::pair<PatternPanel::CountRow, const char*> rows[] = {
+            {chase.firstChannel, "Erster Kanal"},
+            {chase.lastChannel, "Letzter Kanal"},
+            {chase.width, "Breite"},
+            {chase.brightness, "Helligkeit"},
+            {sweep.steps, "Anzahl der Schritte"},
+            {sweep.offset, "Versatz je Lampe"},
+            {sweep.brightness, "Helligkeit"},
+        };
+        for (const auto& [row, name] : rows) {
+            QCOMPARE(accessibleName(row.field), QString::fromUtf8(name));
+            QCOMPARE(accessibleName(row.spin), QString::fromUtf8(name));
+            QCOMPARE(accessibleName(row.spin->upButton()), QString::fromUtf8("höher"));
+        }
+        // Qt on Linux names a choice by its current entry; its caption labels it.
+        QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(chase.directionChoice);
+        QStringList labels;
+        for (const auto& [label, relation] : choice->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        QCOMPARE(labels, QStringList{"Richtung"});
+        for (const PatternPanel* panel :
+             {static_cast<const PatternPanel*>(&chase), static_cast<const PatternPanel*>(&sweep)}) {
+            QCOMPARE(accessibleName(panel->generateButton), QString("Verlauf erzeugen"));
+            QCOMPARE(accessibleName(panel->cancelButton), QString("abbrechen"));
         }
     }
 

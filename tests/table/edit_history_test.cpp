@@ -91,6 +91,21 @@ std::vector<Operation> operationsAt(int step, std::mt19937& random) {
              d.generateSequence(fittedLitCount(int(random() % 3) + 1, d.channels()),
                                 int(random() % 3) + 1, source);
          }},
+        {"chase",
+         [&random](StepDocument& d) {
+             const int first = int(random() % 8) + 1;
+             const int last = first + int(random() % 6);
+             const int width = int(random() % std::uint32_t(last - first + 1)) + 1;
+             d.generateChase({first, last, width, int(random() % 255) + 1,
+                              static_cast<ChaseDirection>(random() % 3)});
+         }},
+        {"colour sweep",
+         [&random](StepDocument& d) {
+             // The window refuses a sweep over fewer than three channels.
+             if (d.channels() < kMinFillChannels) return;
+             d.generateColourSweep(
+                 {int(random() % 20) + 2, int(random() % 360), int(random() % 255) + 1});
+         }},
         {"load",
          [&random](StepDocument& d) {
              d.load(loaderOf(int(random() % 12) + 1, int(random() % 12) + 1, random));
@@ -158,6 +173,14 @@ TEST_F(DocumentHistory, StepsAreNamedAndPointAtTheirCell) {
              d.fillColour(3, Rgb{1, 2, 3});
          },
          EditKind::Fill, -1, 3},
+        {[](StepDocument& d) {
+             d.generateChase({2, 6, 2, 255, ChaseDirection::Left});
+         },
+         EditKind::Chase, -1, -1},
+        {[](StepDocument& d) {
+             d.generateColourSweep({12, 30, 255});
+         },
+         EditKind::ColourSweep, -1, -1},
     };
     for (const auto& c : cases) {
         c.run(document);
