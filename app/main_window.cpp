@@ -18,6 +18,7 @@
 #include <memory>
 #include <utility>
 
+#include "accessible_factory.h"
 #include "accessible_names.h"
 #include "animation_file.h"
 #include "app_texts.h"
@@ -92,6 +93,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
       seedSource_(&RandomSource::clockSeed),
       frameSinkFactory_(defaultFrameSinkFactory()) {
+    installAccessibleFactory();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kFormCaption));
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -464,9 +466,17 @@ void MainWindow::previewTriggered() {
         previewWindow = new PreviewWindow(
             {document_, [this] { return currentStep(); }, model_, grid->selectionModel()}, this);
         if (frameSinkFactory_) addDmxOutput(*previewWindow, frameSinkFactory_());
-        previewWindow->placeBeside(this);
+        previewWindow->placeBeside(this, topControlsOnScreen());
     }
     previewWindow->show();
     previewWindow->raise();
     previewWindow->activateWindow();
+}
+
+QRect MainWindow::topControlsOnScreen() const {
+    QRect controls =
+        controlPanel->childrenRect().translated(controlPanel->mapToGlobal(QPoint(0, 0)));
+    const QMenuBar* bar = menuBar();
+    controls |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    return controls;
 }

@@ -127,6 +127,8 @@ private:
     TableChange generateClicked();
     void generatorCancelled();
     void previewTriggered();
+    // The menu bar and the panel's controls in screen coordinates: the preview leaves them free.
+    [[nodiscard]] QRect topControlsOnScreen() const;
     void undoTriggered();
     void redoTriggered();
     TableChange copyCurrentStepTo(int target);
