@@ -9,9 +9,10 @@ namespace {
 constexpr int kGap = 8;
 
 QRect clampedInto(const QRect& screen, QPoint at, QSize size) {
-    const int x = std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
-    const int y =
-        std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+    const int x = std::clamp(at.x(), screen.left(),
+                             std::max(screen.left(), screen.right() + 1 - size.width()));
+    const int y = std::clamp(at.y(), screen.top(),
+                             std::max(screen.top(), screen.bottom() + 1 - size.height()));
     return QRect(QPoint(x, y), size);
 }
 
@@ -23,8 +24,12 @@ std::optional<QRect> bestOfSize(const PreviewPlacementInput& in, QSize size) {
     const int belowControls = in.controls.bottom() + 1 + kGap;
     const std::array xs{main.right() + 1 + kGap, main.left() - kGap - size.width(),
                         screen.right() + 1 - size.width(), screen.left()};
-    const std::array ys{main.top(), belowControls, screen.bottom() + 1 - size.height(),
-                        main.bottom() + 1 + kGap, main.top() - kGap - size.height(), screen.top()};
+    const std::array ys{main.top(),
+                        belowControls,
+                        screen.bottom() + 1 - size.height(),
+                        main.bottom() + 1 + kGap,
+                        main.top() - kGap - size.height(),
+                        screen.top()};
     std::optional<QRect> best;
     long long bestCover = 0;
     for (const int x : xs) {
@@ -58,6 +63,6 @@ QRect placePreview(const PreviewPlacementInput& in) {
     }
     // No room at all outside the controls: below them at the right edge, as far as the screen
     // allows.
-    return clampedInto(in.screen, {in.screen.right() + 1 - size.width(), in.controls.bottom() + 1 + kGap},
-                       size);
+    return clampedInto(
+        in.screen, {in.screen.right() + 1 - size.width(), in.controls.bottom() + 1 + kGap}, size);
 }

@@ -118,9 +118,9 @@ void PreviewWindow::placeBeside(const QWidget* mainWindow, const QRect& controls
     const QRect main = mainWindow->frameGeometry();
     const QSize frameExtra = main.size() - mainWindow->size();
     const QPoint clientOffset = mainWindow->geometry().topLeft() - main.topLeft();
-    const QRect frame = placePreview({screen->availableGeometry(), main, controls,
-                                      size() + frameExtra,
-                                      minimumSizeHint().height() + frameExtra.height()});
+    const QRect frame =
+        placePreview({screen->availableGeometry(), main, controls, size() + frameExtra,
+                      minimumSizeHint().height() + frameExtra.height()});
     resize(frame.size() - frameExtra);
     move(frame.topLeft());
     placed_ = QRect(frame.topLeft() + clientOffset, frame.size() - frameExtra);
@@ -142,8 +142,7 @@ void PreviewWindow::keepPlace() {
     const QRect now = geometry();
     const auto near = [](int a, int b) { return std::abs(a - b) <= kPlaceTolerance; };
     const bool moved = !near(now.x(), placed_.x()) || !near(now.y(), placed_.y()) ||
-                       !near(now.width(), placed_.width()) ||
-                       !near(now.height(), placed_.height());
+                       !near(now.width(), placed_.width()) || !near(now.height(), placed_.height());
     QSettings settings = programSettings();
     if (moved) {
         settings.setValue(QLatin1String(kPlaceKey), saveGeometry());

@@ -108,8 +108,9 @@ private slots:
         QTest::newRow("platform and unknown")
             << QStringList{"varolux", "-platform", "offscreen", "--play"} << refused;
         QTest::newRow("Qt's options and a file")
-            << QStringList{"varolux", "--platform", "xcb", "-style=fusion", "-reverse",
-                           "-display", ":0",  "-qwindowgeometry", "800x600", "show.dmx"}
+            << QStringList{"varolux",  "--platform", "xcb", "-style=fusion",
+                           "-reverse", "-display",   ":0",  "-qwindowgeometry",
+                           "800x600",  "show.dmx"}
             << window;
         QTest::newRow("Qt's value is no second file")
             << QStringList{"varolux", "-stylesheet", "look.qss", "-name", "v", "show.dmx"}

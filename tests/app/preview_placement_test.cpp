@@ -20,8 +20,8 @@ PreviewPlacementInput layout(QSize screenSize, QPoint mainAt) {
     const QRect screen(QPoint(0, 0), screenSize);
     const QRect main(mainAt, kMainFrame);
     const QPoint client = main.topLeft() + QPoint(1, 21);
-    const QRect controls(client, QSize(kMainFrame.width() - 2,
-                                       kMenuBarHeight + kPanelControls.height()));
+    const QRect controls(client,
+                         QSize(kMainFrame.width() - 2, kMenuBarHeight + kPanelControls.height()));
     return {screen, main, controls, kPreviewFrame, kPreviewMinimumHeight};
 }
 
@@ -63,8 +63,11 @@ private slots:
         QTest::newRow("1280 x 800, main window at the left edge")
             << layout({1280, 800}, {0, 0}) << false;
         QTest::newRow("1024 x 768, main window filling it")
-            << PreviewPlacementInput{{0, 0, 1024, 768}, {0, 0, 1024, 768}, {1, 21, 1022, 142},
-                                     kPreviewFrame, kPreviewMinimumHeight}
+            << PreviewPlacementInput{{0, 0, 1024, 768},
+                                     {0, 0, 1024, 768},
+                                     {1, 21, 1022, 142},
+                                     kPreviewFrame,
+                                     kPreviewMinimumHeight}
             << false;
     }
     void coversTheMainWindowLeastAndNoControl() {
@@ -107,9 +110,11 @@ private slots:
 
     // A screen smaller than the preview: as much of it as the screen shows, below the controls.
     void aScreenTooSmallForThePreview() {
-        const PreviewPlacementInput input =
-            PreviewPlacementInput{{0, 0, 500, 300}, {0, 0, 500, 300}, {0, 0, 500, 140},
-                                  kPreviewFrame, kPreviewMinimumHeight};
+        const PreviewPlacementInput input = PreviewPlacementInput{{0, 0, 500, 300},
+                                                                  {0, 0, 500, 300},
+                                                                  {0, 0, 500, 140},
+                                                                  kPreviewFrame,
+                                                                  kPreviewMinimumHeight};
         const QRect frame = placePreview(input);
         QVERIFY(input.screen.contains(frame));
         QVERIFY(!frame.intersects(input.controls));
