@@ -7,7 +7,8 @@ CHECK is one of
   preview  the preview is a window (role frame) whose lamp field has one child per lamp, named
            "Kanal n" (an RGB lamp "Kanal n–n+2") with its value (values) as its description;
   close    a client that has read 20 000 cells of a 1000 x 504 table, the table shrunk to one
-           step, and the window closed: the program ends with 0 within a second.
+           step, and the window closed: the program ends with 0 within a second (within
+           VAROLUX_CLOSE_SECONDS, where set).
 
 Needs Xvfb, evilwm, xdotool, at-spi2-core and python3-pyatspi (scripts/deps.sh). Run it inside
 its own session bus: the accessibility bus it starts belongs to that session only.
@@ -22,7 +23,8 @@ import time
 import pyatspi
 
 WAIT_SECONDS = 20
-CLOSE_SECONDS = 1.0
+# A build with the sanitizers checks the whole heap for leaks as it ends; CTest gives it longer.
+CLOSE_SECONDS = float(os.environ.get("VAROLUX_CLOSE_SECONDS", "1.0"))
 RECORD_SIZE = 512
 CHANNEL_OFFSET = 8
 CELLS_READ = 20000
