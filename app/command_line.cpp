@@ -53,6 +53,69 @@ QString parseError(const QCommandLineParser& parser) {
         .arg(names.join(QStringLiteral(", ")));
 }
 
+// The options QApplication takes out of the arguments itself (Qt's own, those of its X platform
+// and of QML debugging), with one dash or two: alone, with the next argument as its value, or
+// with the value either next or joined by "=".
+enum class QtValue { None, Next, NextOrJoined };
+struct QtOption {
+    const char* name;
+    QtValue value;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", QtValue::Next},
+    {"platformpluginpath", QtValue::Next},
+    {"platformtheme", QtValue::Next},
+    {"plugin", QtValue::Next},
+    {"qwindowgeometry", QtValue::Next},
+    {"geometry", QtValue::Next},
+    {"qwindowtitle", QtValue::Next},
+    {"title", QtValue::Next},
+    {"qwindowicon", QtValue::Next},
+    {"icon", QtValue::Next},
+    {"session", QtValue::Next},
+    {"display", QtValue::Next},
+    {"name", QtValue::Next},
+    {"visual", QtValue::Next},
+    {"style", QtValue::NextOrJoined},
+    {"stylesheet", QtValue::NextOrJoined},
+    {"qmljsdebugger", QtValue::NextOrJoined},
+    {"reverse", QtValue::None},
+    {"testability", QtValue::None},
+    {"widgetcount", QtValue::None},
+    {"sync", QtValue::None},
+    {"nograb", QtValue::None},
+    {"dograb", QtValue::None},
+};
+
+// How many arguments from the one at i on Qt takes for itself: none, the option, or the option
+// and its value.
+qsizetype qtArguments(const QStringList& arguments, qsizetype i) {
+    const QString& argument = arguments[i];
+    if (!argument.startsWith(u'-')) return 0;
+    const QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+    for (const QtOption& option : kQtOptions) {
+        const QLatin1String known(option.name);
+        if (name == known) return option.value == QtValue::None ? 1 : 2;
+        if (option.value == QtValue::NextOrJoined && name.startsWith(known) &&
+            name.size() > known.size() && name[known.size()] == u'=')
+            return 1;
+    }
+    return 0;
+}
+
+// The arguments as Qt leaves them to the program.
+QStringList withoutQtOptions(const QStringList& arguments) {
+    QStringList left;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const qsizetype taken = i == 0 ? 0 : qtArguments(arguments, i);
+        if (taken == 0)
+            left << arguments[i];
+        else
+            i += taken - 1;
+    }
+    return left;
+}
+
 }  // namespace
 
 CommandLine::CommandLine(const QStringList& arguments) {
@@ -111,9 +174,7 @@ void CommandLine::openFileIn(MainWindow& form) const {
 std::optional<int> CommandLine::answerBeforeApplication(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine early(arguments);
-    if (early.action() == StartAction::ShowHelp || early.action() == StartAction::ShowVersion) {
-        return early.answer();
-    }
-    return std::nullopt;
+    // The window needs a display, and without one QApplication ends the program before it can
+    // say what was wrong with the arguments.
+    return CommandLine(withoutQtOptions(arguments)).answer();
 }

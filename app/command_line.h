@@ -23,8 +23,9 @@ public:
     // Prints the help, the version or the refusal and gives the exit code; nothing when the
     // window is to open.
     [[nodiscard]] std::optional<int> answer() const;
-    // Answers --help and --version from the raw arguments, before the application connects to
-    // a display; everything else waits until Qt has taken its own options out.
+    // Answers --help, --version and wrong arguments before the application connects to a
+    // display: the raw arguments without the options Qt takes for itself. Only the window waits
+    // for QApplication.
     [[nodiscard]] static std::optional<int> answerBeforeApplication(int argc, char* argv[]);
     // Loads the file as "laden" does once the event loop runs, so that an error box shows over
     // the window that was shown before.

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "lamp_field_accessible.h"
+#include "accessible_factory.h"
 #include "step_limits.h"
 
 namespace {
@@ -29,6 +29,7 @@ const QColor kLampFull(255, 214, 140);
 }  // namespace
 
 LampField::LampField(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     setObjectName(QStringLiteral("LampField"));
     setAccessibleName(QStringLiteral("Lampen"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -36,7 +37,6 @@ LampField::LampField(QWidget* parent) : QWidget(parent) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    LampFieldAccessible::install();
     measure();
 }
 

@@ -3,17 +3,6 @@
 #include "lamp_accessible.h"
 #include "lamp_field.h"
 
-namespace {
-
-QAccessibleInterface* lampFieldFactory(const QString& key, QObject* object) {
-    if (key == QLatin1String("LampField")) {
-        if (auto* field = qobject_cast<LampField*>(object)) return new LampFieldAccessible(field);
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 LampFieldAccessible::LampFieldAccessible(LampField* field)
     : QAccessibleWidget(field, QAccessible::Grouping) {}
 
@@ -21,14 +10,6 @@ LampFieldAccessible::~LampFieldAccessible() {
     for (QAccessible::Id id : lampIds_) {
         if (id != 0) QAccessible::deleteAccessibleInterface(id);
     }
-}
-
-void LampFieldAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&lampFieldFactory);
-        return true;
-    }();
-    (void)installed;
 }
 
 LampField* LampFieldAccessible::field() const { return static_cast<LampField*>(widget()); }

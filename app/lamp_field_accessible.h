@@ -8,14 +8,11 @@ class LampField;
 
 // The lamp field as accessibility tools see it: a group whose children are the lamps. A lamp has
 // no widget of its own, so its interface is made when first asked for and kept until the field
-// goes.
+// goes. installAccessibleFactory() makes it for every LampField.
 class LampFieldAccessible final : public QAccessibleWidget {
 public:
     explicit LampFieldAccessible(LampField* field);
     ~LampFieldAccessible() override;
-
-    // Lets Qt's accessibility find this interface for every LampField.
-    static void install();
 
     [[nodiscard]] int childCount() const override;
     [[nodiscard]] QAccessibleInterface* child(int index) const override;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <utility>
 
+#include "accessible_factory.h"
 #include "accessible_names.h"
 #include "animation_file.h"
 #include "app_texts.h"
@@ -99,6 +100,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
       seedSource_(&RandomSource::clockSeed),
       frameSinkFactory_(defaultFrameSinkFactory()) {
+    installAccessibleFactory();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kFormCaption));
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -542,9 +544,17 @@ void MainWindow::previewTriggered() {
         previewWindow = new PreviewWindow(
             {document_, [this] { return currentStep(); }, model_, grid->selectionModel()}, this);
         if (frameSinkFactory_) addDmxOutput(*previewWindow, frameSinkFactory_());
-        previewWindow->placeBeside(this);
+        previewWindow->placeBeside(this, topControlsOnScreen());
     }
     previewWindow->show();
     previewWindow->raise();
     previewWindow->activateWindow();
+}
+
+QRect MainWindow::topControlsOnScreen() const {
+    QRect controls =
+        controlPanel->childrenRect().translated(controlPanel->mapToGlobal(QPoint(0, 0)));
+    const QMenuBar* bar = menuBar();
+    controls |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    return controls;
 }

@@ -140,6 +140,8 @@ private:
     // Shows one generator panel over the grid; the others, which lie at the same place, go.
     void showGeneratorPanel(QTabWidget* panel);
     void previewTriggered();
+    // The menu bar and the panel's controls in screen coordinates: the preview leaves them free.
+    [[nodiscard]] QRect topControlsOnScreen() const;
     void undoTriggered();
     void redoTriggered();
     TableChange copyCurrentStepTo(int target);

@@ -8,20 +8,25 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 
 #include "lamp_field.h"
+#include "preview_placement.h"
+#include "program_settings.h"
 #include "step_document.h"
 
 namespace {
 
 constexpr int kWidth = 560;
 constexpr int kHeight = 420;
-constexpr int kGapToMainWindow = 8;
+constexpr char kPlaceKey[] = "preview/geometry";
+constexpr int kPlaceTolerance = 16;
 
 std::int64_t steadyMilliseconds() {
     using namespace std::chrono;
@@ -77,7 +82,9 @@ PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
     showCurrentStep();
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow() {
+    if (isVisible()) keepPlace();
+}
 
 void PreviewWindow::watchSource() {
     QAbstractItemModel* model = source_.model;
@@ -103,14 +110,47 @@ void PreviewWindow::addPanel(QWidget* panel) {
 
 void PreviewWindow::setClock(Clock clock) { clock_ = std::move(clock); }
 
-void PreviewWindow::placeBeside(const QWidget* mainWindow) {
+void PreviewWindow::placeBeside(const QWidget* mainWindow, const QRect& controls) {
+    if (restorePlace()) return;
+    const QScreen* screen = mainWindow->screen();
+    if (!screen) return;
+    // The preview has no frame before it is shown; the main window's tells how big it will be.
     const QRect main = mainWindow->frameGeometry();
-    QPoint at(main.right() + 1 + kGapToMainWindow, main.top());
-    if (const QScreen* screen = mainWindow->screen()) {
-        const QRect room = screen->availableGeometry();
-        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - width())));
+    const QSize frameExtra = main.size() - mainWindow->size();
+    const QPoint clientOffset = mainWindow->geometry().topLeft() - main.topLeft();
+    const QRect frame =
+        placePreview({screen->availableGeometry(), main, controls, size() + frameExtra,
+                      minimumSizeHint().height() + frameExtra.height()});
+    resize(frame.size() - frameExtra);
+    move(frame.topLeft());
+    placed_ = QRect(frame.topLeft() + clientOffset, frame.size() - frameExtra);
+}
+
+bool PreviewWindow::restorePlace() {
+    const QSettings settings = programSettings();
+    const QByteArray kept = settings.value(QLatin1String(kPlaceKey)).toByteArray();
+    if (kept.isEmpty() || !restoreGeometry(kept)) return false;
+    placed_ = geometry();
+    placedByUser_ = true;
+    return true;
+}
+
+// Window managers shift a new window by a few pixels for its frame; that is no place of the
+// user's.
+void PreviewWindow::keepPlace() {
+    if (placed_.isNull()) return;
+    const QRect now = geometry();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= kPlaceTolerance; };
+    const bool moved = !near(now.x(), placed_.x()) || !near(now.y(), placed_.y()) ||
+                       !near(now.width(), placed_.width()) || !near(now.height(), placed_.height());
+    QSettings settings = programSettings();
+    if (moved) {
+        settings.setValue(QLatin1String(kPlaceKey), saveGeometry());
+        placed_ = now;
+        placedByUser_ = true;
+    } else if (!placedByUser_ && settings.contains(QLatin1String(kPlaceKey))) {
+        settings.remove(QLatin1String(kPlaceKey));
     }
-    move(at);
 }
 
 void PreviewWindow::sourceChanged() {
@@ -212,6 +252,7 @@ void PreviewWindow::selectStep(int step) {
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {
+    keepPlace();
     if (state_ == PlayState::Playing) {
         stop();
         showCurrentStep();

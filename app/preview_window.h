@@ -38,8 +38,10 @@ public:
     // A panel of its own below the lamps; the window takes it over.
     void addPanel(QWidget* panel);
     void setClock(Clock clock);
-    // Places the window to the right of the main window, or as far right as the screen allows.
-    void placeBeside(const QWidget* mainWindow);
+    // Opens where the user last put it (kept in the settings), or else where it covers the main
+    // window least and hides none of its top controls (placePreview); controls in screen
+    // coordinates.
+    void placeBeside(const QWidget* mainWindow, const QRect& controls);
 
     QPushButton* playButton;
     QPushButton* rewindButton;
@@ -53,7 +55,8 @@ signals:
     void shownValuesChanged();
 
 protected:
-    // Closing stops the playback; hiding (minimising) does not.
+    // Closing stops the playback; hiding (minimising) does not. A place or size the user gave
+    // the window is kept for the next opening.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -72,6 +75,8 @@ private:
     const Playback& playback();
     // Moves the grid's current cell to the step, in the column it is in.
     void selectStep(int step);
+    [[nodiscard]] bool restorePlace();
+    void keepPlace();
 
     PreviewSource source_;
     Clock clock_;
@@ -84,4 +89,7 @@ private:
     int shownStep_ = 1;
     std::vector<std::uint8_t> shown_;
     std::vector<std::uint8_t> frame_;
+    // Where the window was put when it opened, to tell a place the user gave it.
+    QRect placed_;
+    bool placedByUser_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "brightness.h"
@@ -14,6 +15,21 @@ namespace {
 // The tint of a channel cell follows its value, so a changed cell repaints its background too.
 const QList<int> kCellRoles{Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole};
 
+// Qt hashes a model index as (row << 4) + column + its id, and keeps the persistent indexes
+// (those of the cells an accessibility client has read) in a hash of them. With the id 0 the cells
+// of a wide table share few hash values: 20 000 read cells made each lookup pass thousands of
+// others, and removing rows or closing the window took minutes. The id makes the hash a mixed
+// number of the cell (splitmix64), distinct for every cell of the table.
+quintptr spreadId(int row, int column) {
+    constexpr std::uint64_t kColumnStride = std::uint64_t(1) << 32;
+    std::uint64_t x = std::uint64_t(row) * kColumnStride + std::uint64_t(column);
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return quintptr(x - ((std::uint64_t(row) << 4) + std::uint64_t(column)));
+}
+
 }  // namespace
 
 StepTableModel::StepTableModel(StepDocument& document, QObject* parent)
@@ -21,6 +37,11 @@ StepTableModel::StepTableModel(StepDocument& document, QObject* parent)
       document_(document),
       rows_(std::max(0, document.table().rowCount() - 1)),
       cols_(std::max(0, document.table().columnCount() - 1)) {}
+
+QModelIndex StepTableModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!hasIndex(row, column, parent)) return {};
+    return createIndex(row, column, spreadId(row, column));
+}
 
 int StepTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;

@@ -15,6 +15,8 @@ class StepTableModel : public QAbstractTableModel {
 public:
     explicit StepTableModel(StepDocument& document, QObject* parent = nullptr);
 
+    // Each index carries an id that gives it a hash of its own (see the source).
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTest>
 #include <array>
 #include <cstdint>
@@ -65,6 +66,9 @@ private:
     }
 
 private slots:
+    // The preview reads the program's settings; the user's stay out of the measurements.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
     void cellMoveAtFullSize() {
         MainWindow form;
         fill(form);

@@ -55,4 +55,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER
     "Varolux maintainers <maintainers@users.noreply.c-seed-8de17cd6.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The DMX output sends to olad, a daemon the program talks to but does not link.
+if(VAROLUX_DMX)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ola)
+endif()
 include(CPack)

@@ -21,6 +21,11 @@ fail() {
     exit 1
 }
 
+# xdotool matches window names as regular expressions in the locale's character set: in the
+# POSIX locale (nothing set, as in a fresh container) "Öffnen" would never match. Titles are UTF-8
+# on X, so its searches and reads run in a UTF-8 locale whatever the caller has.
+xdo() { LC_ALL=C.UTF-8 xdotool "$@"; }
+
 for tool in Xvfb evilwm xdotool import; do
     command -v "$tool" >/dev/null || { echo "SMOKE FAIL: $tool is missing (scripts/deps.sh)" >&2; exit 1; }
 done
@@ -72,22 +77,22 @@ program_pid="$(cat "$work/pid")"
 window=""
 for _ in $(seq 1 $((wait_seconds * 10))); do
     [ -s "$work/status" ] && fail "the program ended with $(cat "$work/status") before showing a window"
-    window="$(xdotool search --onlyvisible --name '^Varolux' 2>/dev/null | head -n 1 || true)"
+    window="$(xdo search --onlyvisible --name '^Varolux' 2>/dev/null | head -n 1 || true)"
     [ -n "$window" ] && break
     sleep 0.1
 done
 [ -n "$window" ] || fail "no window within ${wait_seconds} s"
 
-xdotool windowactivate --sync "$window" 2>>"$work/xdotool.log" ||
-    xdotool windowfocus --sync "$window" 2>>"$work/xdotool.log" || true
+xdo windowactivate --sync "$window" 2>>"$work/xdotool.log" ||
+    xdo windowfocus --sync "$window" 2>>"$work/xdotool.log" || true
 caption=""
 for _ in $(seq 1 $((wait_seconds * 10))); do
-    caption="$(xdotool getwindowname "$window" 2>/dev/null || true)"
+    caption="$(xdo getwindowname "$window" 2>/dev/null || true)"
     [ "$caption" = "$title" ] && break
     sleep 0.1
 done
 [ "$caption" = "$title" ] || fail "caption is \"$caption\", expected \"$title\""
-echo "window $window: \"$caption\", $(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')"
+echo "window $window: \"$caption\", $(xdo getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')"
 
 mkdir -p "$(dirname "$screenshot")"
 import -window root "$screenshot" 2>>"$work/import.log" || fail "no screenshot"
@@ -96,10 +101,10 @@ echo "screenshot: $screenshot"
 # Qt's own dialogs speak German: the open dialog of "laden" comes up as "Öffnen". The button lies
 # at (8, 8) in the panel below the menu bar; Escape closes the dialog again.
 dialog_title="Öffnen"
-xdotool mousemove --window "$window" 45 38 click 1
+xdo mousemove --window "$window" 45 38 click 1
 dialog=""
 for _ in $(seq 1 $((wait_seconds * 10))); do
-    dialog="$(xdotool search --onlyvisible --name "^${dialog_title}\$" 2>/dev/null | head -n 1 || true)"
+    dialog="$(xdo search --onlyvisible --name "^${dialog_title}\$" 2>/dev/null | head -n 1 || true)"
     [ -n "$dialog" ] && break
     sleep 0.1
 done
@@ -107,23 +112,23 @@ done
 dialog_shot="${screenshot%.png}-dialog.png"
 import -window root "$dialog_shot" 2>>"$work/import.log" || fail "no screenshot of the dialog"
 echo "dialog \"$dialog_title\": $dialog_shot"
-xdotool windowactivate --sync "$dialog" 2>>"$work/xdotool.log" || true
-xdotool key --clearmodifiers Escape
+xdo windowactivate --sync "$dialog" 2>>"$work/xdotool.log" || true
+xdo key --clearmodifiers Escape
 for _ in $(seq 1 $((wait_seconds * 10))); do
-    xdotool search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 || break
+    xdo search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 || break
     sleep 0.1
 done
-xdotool search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 && fail "the dialog stays open after Escape"
-xdotool windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
+xdo search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 && fail "the dialog stays open after Escape"
+xdo windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
 
 # Ansicht lies at (165, 8) in the menu bar, after Verläufe and Bearbeiten, its entry Vorschau just
 # below it. The output stays off: a click on it would send to whatever olad runs on this machine.
-xdotool mousemove --window "$window" 165 8 click 1
+xdo mousemove --window "$window" 165 8 click 1
 sleep 0.5
-xdotool mousemove --window "$window" 190 31 click 1
+xdo mousemove --window "$window" 190 31 click 1
 preview=""
 for _ in $(seq 1 $((wait_seconds * 10))); do
-    preview="$(xdotool search --onlyvisible --name '^Vorschau$' 2>/dev/null | head -n 1 || true)"
+    preview="$(xdo search --onlyvisible --name '^Vorschau$' 2>/dev/null | head -n 1 || true)"
     [ -n "$preview" ] && break
     sleep 0.1
 done
@@ -132,7 +137,7 @@ sleep 0.5
 preview_shot="${screenshot%.png}-preview.png"
 import -window root "$preview_shot" 2>>"$work/import.log" || fail "no screenshot of the preview"
 echo "preview \"Vorschau\": $preview_shot"
-xdotool windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
+xdo windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
 
 # evilwm's close key asks the window to close, as its close button would elsewhere. A key that
 # the window manager missed is pressed once more, and the output says so.
@@ -143,10 +148,10 @@ ended() {
     done
     return 1
 }
-xdotool key --clearmodifiers ctrl+alt+Escape
+xdo key --clearmodifiers ctrl+alt+Escape
 if ! ended 20; then
     echo "no end 2 s after the close key: pressing it again"
-    xdotool key --clearmodifiers ctrl+alt+Escape
+    xdo key --clearmodifiers ctrl+alt+Escape
     ended 50 || fail "the program still runs 7 s after its window was asked to close"
 fi
 status="$(cat "$work/status")"

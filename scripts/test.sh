@@ -7,13 +7,18 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 
-# Each CTest run includes window_smoke only when the tools for it were found. The tests against
-# a real olad skip themselves where olad cannot run; here it is installed, so a skip is a fault.
+# Each CTest run includes window_smoke and window_accessibility only when the tools for them were
+# found. The tests against a real olad skip themselves where olad cannot run; here it is
+# installed, so a skip is a fault.
 export VAROLUX_REQUIRE_OLAD=1
 run_ctest() {
     (cd "$1" &&
         if ! ctest -N -R '^window_smoke$' | grep -q 'Total Tests: 1'; then
             echo "window_smoke is not registered in $1: are Xvfb, evilwm, xdotool and import installed?" >&2
+            exit 1
+        fi &&
+        if ! ctest -N -R '^window_accessibility$' | grep -q 'Total Tests: 1'; then
+            echo "window_accessibility is not registered in $1: are dbus-run-session, at-spi2-core and python3-pyatspi installed?" >&2
             exit 1
         fi &&
         ctest --output-on-failure -j 2)

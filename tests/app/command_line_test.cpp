@@ -8,6 +8,7 @@
 #include "form_fixture.h"
 
 Q_DECLARE_METATYPE(StartAction)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 
@@ -89,18 +90,42 @@ private slots:
         QCOMPARE(commandLine.answer().has_value(), action != StartAction::OpenWindow);
     }
 
-    // Only help and version are answered before Qt has taken out its own options.
-    void answersEarlyOnlyHelpAndVersion() {
-        const auto early = [](std::vector<QByteArray> arguments) {
-            std::vector<char*> argv;
-            for (QByteArray& argument : arguments) argv.push_back(argument.data());
-            return CommandLine::answerBeforeApplication(int(argv.size()), argv.data());
-        };
-        QCOMPARE(early({"varolux"}), std::nullopt);
-        QCOMPARE(early({"varolux", "show.dmx"}), std::nullopt);
-        QCOMPARE(early({"varolux", "--play"}), std::nullopt);
-        QCOMPARE(early({"varolux", "-platform", "offscreen", "--version"}), std::nullopt);
-        QCOMPARE(early({"varolux", "--version"}), std::optional<int>(EXIT_SUCCESS));
+    // Before QApplication (which needs a display) only the window is left unanswered; Qt's own
+    // options are no wrong options, with their values, one dash or two.
+    void answersEverythingButTheWindowEarly_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<std::optional<int>>("answer");
+        const std::optional<int> window;
+        const std::optional<int> ok(EXIT_SUCCESS);
+        const std::optional<int> refused(EXIT_FAILURE);
+        QTest::newRow("nothing") << QStringList{"varolux"} << window;
+        QTest::newRow("file") << QStringList{"varolux", "show.dmx"} << window;
+        QTest::newRow("--version") << QStringList{"varolux", "--version"} << ok;
+        QTest::newRow("unknown option") << QStringList{"varolux", "--play"} << refused;
+        QTest::newRow("two files") << QStringList{"varolux", "a.dmx", "b.dmx"} << refused;
+        QTest::newRow("platform and version")
+            << QStringList{"varolux", "-platform", "offscreen", "--version"} << ok;
+        QTest::newRow("platform and unknown")
+            << QStringList{"varolux", "-platform", "offscreen", "--play"} << refused;
+        QTest::newRow("Qt's options and a file")
+            << QStringList{"varolux",  "--platform", "xcb", "-style=fusion",
+                           "-reverse", "-display",   ":0",  "-qwindowgeometry",
+                           "800x600",  "show.dmx"}
+            << window;
+        QTest::newRow("Qt's value is no second file")
+            << QStringList{"varolux", "-stylesheet", "look.qss", "-name", "v", "show.dmx"}
+            << window;
+        QTest::newRow("joined value only where Qt takes one")
+            << QStringList{"varolux", "-platform=offscreen"} << refused;
+    }
+    void answersEverythingButTheWindowEarly() {
+        QFETCH(QStringList, arguments);
+        QFETCH(std::optional<int>, answer);
+        std::vector<QByteArray> bytes;
+        for (const QString& argument : arguments) bytes.push_back(argument.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& argument : bytes) argv.push_back(argument.data());
+        QCOMPARE(CommandLine::answerBeforeApplication(int(argv.size()), argv.data()), answer);
     }
 
     void fileOnTheCommandLineLoadsOnceTheWindowRuns() {

@@ -2,6 +2,9 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -11,12 +14,25 @@
 #include "step_grid.h"
 #include "step_table_model.h"
 
+// What the window keeps between runs (the preview's place) goes to a folder of this test
+// process, fresh for each run, never into the user's settings.
+inline void keepSettingsInATestFolder() {
+    static QTemporaryDir folder;
+    static const bool pointed = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+        return true;
+    }();
+    (void)pointed;
+}
+
 // A fresh window with fake dialogs, and the ways a test reaches into it as a user would.
 struct FormFixture {
     std::unique_ptr<FakeDialogs> dialogs;
     std::unique_ptr<MainWindow> form;
 
     void create() {
+        keepSettingsInATestFolder();
         form.reset();
         dialogs = std::make_unique<FakeDialogs>();
         form = std::make_unique<MainWindow>(dialogs.get());

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "app_texts.h"
 #include "form_fixture.h"
@@ -198,6 +200,40 @@ private slots:
         QCOMPARE(shown(0, 3), QString("Schritt 3"));
         form_->channelCountField->enter(1);
         QCOMPARE(form_->model().columnCount(), 3);
+    }
+
+    // A screen reader that has read cells holds a persistent index of each, and Qt keeps them in
+    // a hash of the index's row, column and id. Cells that share hash values make every removal
+    // of rows, and closing the window, run through all the others (minutes for 20 000 cells).
+    void readCellsHashApartAndFollowTheRows() {
+        form_->stepCountField->enter(1000);
+        form_->channelCountField->enter(504);
+        const StepTableModel& model = form_->model();
+        constexpr int kReadRows = 40;
+        constexpr int kReadColumns = 500;
+        constexpr std::size_t kBuckets = 32768;  // QHash's table for 20 000 entries
+        std::vector<QPersistentModelIndex> read;
+        std::unordered_set<std::size_t> hashes;
+        std::unordered_set<std::size_t> buckets;
+        for (int row = 0; row < kReadRows; ++row) {
+            for (int column = 0; column < kReadColumns; ++column) {
+                const QModelIndex index = model.index(row, column);
+                read.emplace_back(index);
+                hashes.insert(qHash(index, 0));
+                buckets.insert(qHash(index, 0) & (kBuckets - 1));
+            }
+        }
+        QCOMPARE(hashes.size(), read.size());
+        // Spread as random numbers would be: about 15 000 buckets in use, not 1 100.
+        QVERIFY2(buckets.size() > 12000, qPrintable(QString::number(buckets.size())));
+
+        const QPersistentModelIndex kept = read[3 * kReadColumns + 7];
+        form_->stepCountField->enter(4);
+        QCOMPARE(kept.row(), 3);
+        QCOMPARE(kept.column(), 7);
+        QCOMPARE(QModelIndex(kept), model.index(3, 7));
+        QVERIFY(!read[4 * kReadColumns].isValid());
+        QVERIFY(read[3 * kReadColumns].isValid());
     }
 
     void errorBoxAddsAFullStop_data() {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@
 #include "form_fixture.h"
 #include "lamp_field.h"
 #include "preview_window.h"
+#include "program_settings.h"
 
 namespace {
 
@@ -106,6 +108,82 @@ private slots:
         f_.create();
     }
     void cleanup() { f_.destroy(); }
+
+    // First of all, so that no window of this process has come up before: a screen reader that
+    // is on from the start meets the preview as a window and every lamp as a child of the field.
+    void aScreenReaderOnFromTheStartSeesAWindowWithLamps() {
+        f_.destroy();
+        QAccessible::setActive(true);
+        f_.create();
+        animation();
+        PreviewWindow& preview = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&preview);
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vorschau"));
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(preview.lampField);
+        QVERIFY(field);
+        QCOMPARE(field->childCount(), 3);
+        QCOMPARE(field->child(2)->text(QAccessible::Name), QStringLiteral("Kanal 3"));
+        QCOMPARE(field->child(0)->text(QAccessible::Description), QStringLiteral("100"));
+        QAccessible::setActive(false);
+    }
+
+    // It hides none of the main window's top controls and covers as little of it as it can.
+    void opensClearOfTheTopControls() {
+        MainWindow& form = f_.shown();
+        PreviewWindow& preview = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        const QRect frame = preview.frameGeometry();
+        QVERIFY(form.screen()->availableGeometry().contains(frame));
+        QWidget* panel = form.controlPanel;
+        for (QWidget* control : panel->findChildren<QWidget*>()) {
+            if (!control->isVisible()) continue;
+            const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+            QVERIFY2(!frame.intersects(onScreen), qPrintable(control->objectName()));
+        }
+        const QRect bar(form.menuBar()->mapToGlobal(QPoint(0, 0)), form.menuBar()->size());
+        QVERIFY(!frame.intersects(bar));
+    }
+
+    // A place and size the user gives the preview are where it opens next time, also after the
+    // program has ended; closing it where it opened keeps nothing.
+    void opensWhereTheUserLeftIt() {
+        f_.shown();
+        PreviewWindow& first = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        const QRect opened = first.geometry();
+        first.close();
+        f_.create();
+        f_.shown();
+        PreviewWindow& second = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(second.geometry(), opened);
+
+        const QRect room = second.screen()->availableGeometry();
+        const QRect given(room.topLeft() + QPoint(50, 60), QSize(500, 300));
+        QVERIFY(given != opened);
+        second.setGeometry(given);
+        second.close();
+        second.show();
+        QCOMPARE(second.geometry(), given);
+        f_.create();
+        f_.shown();
+        PreviewWindow& third = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&third));
+        QCOMPARE(third.geometry(), given);
+        // Moved again and the program ended with it open.
+        const QRect again(given.topLeft() + QPoint(20, 20), QSize(520, 320));
+        third.setGeometry(again);
+        f_.create();
+        f_.shown();
+        PreviewWindow& fourth = openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&fourth));
+        QCOMPARE(fourth.geometry(), again);
+        fourth.close();
+        programSettings().clear();
+    }
 
     void opensFromTheMenuBesideAUsableMainWindow() {
         f_.shown();

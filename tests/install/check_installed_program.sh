@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the installed program as a user would from a terminal: --version, --help, a wrong option,
+# Runs the installed program as a user would from a terminal: --version, --help, wrong options,
 # and the window (offscreen) started with an animation file, with a missing one and with none.
 # window_probe prints what the window and its message box show and closes them.
 #   check_installed_program.sh ROOT PROBE VERSION
@@ -22,10 +22,22 @@ out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --help)" 
 [ "$(head -n 1 <<<"$out")" = "Aufruf: varolux [Optionen] [DATEI]" ] || fail "--help printed \"$out\""
 grep -q '^  DATEI  *Animationsdatei' <<<"$out" || fail "--help does not explain DATEI"
 
-status=0
-err="$(QT_QPA_PLATFORM=offscreen "$program" --abspielen 2>&1 >/dev/null)" || status=$?
-[ "$status" -eq 1 ] || fail "a wrong option ended with $status"
-grep -qx 'Unbekannte Option: --abspielen' <<<"$err" || fail "a wrong option said \"$err\""
+# A wrong option, or a second file, says so and ends with 1, with a display and without one.
+refused() {
+    local what="$1" want="$2" status=0 err
+    shift 2
+    err="$("$@" 2>&1 >/dev/null)" || status=$?
+    [ "$status" -eq 1 ] || fail "$what ended with $status: $err"
+    grep -qx "$want" <<<"$err" || fail "$what said \"$err\""
+}
+refused "a wrong option" 'Unbekannte Option: --abspielen' \
+    env QT_QPA_PLATFORM=offscreen "$program" --abspielen
+refused "a wrong option without a display" 'Unbekannte Option: --abspielen' \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --abspielen
+refused "a wrong option after Qt's own without a display" 'Unbekannte Option: --abspielen' \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" -style fusion --abspielen
+refused "two files without a display" 'Zu viele Argumente: nur eine DATEI kann geladen werden.' \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" a.dmx b.dmx
 
 # Three steps, the highest channel that is not 0 is channel 7.
 show="$scratch/show.dmx"

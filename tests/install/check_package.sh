@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs the build as a Debian package and checks it: its name and version, dependencies that
-# dpkg-shlibdeps found for the libraries the program links, exactly the installed files, and a
-# packed program that runs.
+# dpkg-shlibdeps found for the libraries the program links, olad recommended for the DMX output,
+# exactly the installed files, and a packed program that runs.
 #   check_package.sh BUILD_DIR OUT_DIR VERSION
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -26,9 +26,18 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = "varolux" ] || fail "Package is \"$(field Package)\""
 [ "$(field Version)" = "$version" ] || fail "Version is \"$(field Version)\""
 depends="$(field Depends)"
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+libraries=(libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6)
+dmx_output="$(grep -q '^VAROLUX_DMX:BOOL=ON$' "$build/CMakeCache.txt" && echo yes || echo no)"
+[ "$dmx_output" = yes ] && libraries+=(libola1)
+for library in "${libraries[@]}"; do
     [[ ", $depends," == *", $library (>= "*")"* ]] || fail "Depends lacks $library: $depends"
 done
+recommends="$(field Recommends)"
+if [ "$dmx_output" = yes ]; then
+    [ "$recommends" = "ola" ] || fail "Recommends is \"$recommends\", expected \"ola\" (olad)"
+else
+    [ -z "$recommends" ] || fail "Recommends \"$recommends\" in a build without the DMX output"
+fi
 [ -n "$(field Description)" ] || fail "no Description"
 
 packed="$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' |
@@ -45,3 +54,4 @@ got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$out/extracted/usr/bin/varolux" --vers
 [ "$failures" -eq 0 ] || exit 1
 echo "package: $deb"
 echo "Depends: $depends"
+echo "Recommends: $recommends"

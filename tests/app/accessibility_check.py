@@ -1,0 +1,244 @@
+#!/usr/bin/python3
+"""The editor as a screen reader meets it: over the real AT-SPI bus, in a real X session.
+
+    dbus-run-session -- accessibility_check.py VAROLUX CHECK...
+
+CHECK is one of
+  preview  the preview is a window (role frame) whose lamp field has one child per lamp, named
+           "Kanal n" (an RGB lamp "Kanal n–n+2") with its value (values) as its description;
+  close    a client that has read 20 000 cells of a 1000 x 504 table, the table shrunk to one
+           step, and the window closed: the program ends with 0 within a second (within
+           VAROLUX_CLOSE_SECONDS, where set).
+
+Needs Xvfb, evilwm, xdotool, at-spi2-core and python3-pyatspi (scripts/deps.sh). Run it inside
+its own session bus: the accessibility bus it starts belongs to that session only.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+WAIT_SECONDS = 20
+# A build with the sanitizers checks the whole heap for leaks as it ends; CTest gives it longer.
+CLOSE_SECONDS = float(os.environ.get("VAROLUX_CLOSE_SECONDS", "1.0"))
+RECORD_SIZE = 512
+CHANNEL_OFFSET = 8
+CELLS_READ = 20000
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def wait_for(what, condition, seconds=WAIT_SECONDS):
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            result = condition()
+        except Exception:  # An object that is just going or coming is asked once more.
+            result = None
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise CheckFailed(f"{what}: not within {seconds} s")
+        time.sleep(0.1)
+
+
+def animation_file(folder, name, steps):
+    """steps: per step a dict channel (from 1) -> value."""
+    data = bytearray(RECORD_SIZE * len(steps))
+    for i, channels in enumerate(steps):
+        for channel, value in channels.items():
+            data[i * RECORD_SIZE + CHANNEL_OFFSET + channel - 1] = value
+    path = os.path.join(folder, name)
+    with open(path, "wb") as out:
+        out.write(data)
+    return path
+
+
+class Session:
+    """An X server with a window manager, and the editor in it with accessibility on."""
+
+    def __init__(self, program, arguments, folder):
+        self.folder = folder
+        self.children = []
+        read_end, write_end = os.pipe()
+        self.children.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten",
+             "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            number = display.readline().strip()
+        if not number:
+            raise CheckFailed("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number, LC_ALL="C.UTF-8")
+        self.children.append(subprocess.Popen(["evilwm", "-fn", "fixed"], env=self.env,
+                                              stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL))
+        # The registry comes up with the first client; the program finds the bus only if it is
+        # there before it starts.
+        pyatspi.Registry.getDesktop(0).childCount
+        program_env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        program_env.pop("LC_ALL")
+        self.log = open(os.path.join(folder, "varolux.log"), "w+")
+        self.program = subprocess.Popen([program] + arguments, env=program_env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.app = wait_for("the program on the accessibility bus", self.find_app)
+
+    def find_app(self):
+        if self.program.poll() is not None:
+            raise CheckFailed(f"the program ended with {self.program.returncode}: {self.output()}")
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == self.program.pid:
+                return app if app.childCount > 0 else None
+        return None
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read()[-2000:]
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["xdotool"] + list(arguments), env=self.env, check=True,
+                              stdout=subprocess.PIPE, text=True).stdout
+
+    def window(self, title):
+        return wait_for(f"window \"{title}\"", lambda: self.xdotool(
+            "search", "--onlyvisible", "--name", f"^{title}$").split()[0])
+
+    def click(self, accessible):
+        x, y, width, height = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+
+    def close(self):
+        for child in [self.program] + self.children[::-1]:
+            if child.poll() is None:
+                child.kill()
+            child.wait()
+        self.log.close()
+
+
+def descendant(root, predicate, depth=12):
+    if predicate(root):
+        return root
+    if depth == 0:
+        return None
+    for i in range(root.childCount):
+        child = root.getChildAtIndex(i)
+        if child is not None:
+            found = descendant(child, predicate, depth - 1)
+            if found is not None:
+                return found
+    return None
+
+
+def named(role, name):
+    return lambda a: a.getRole() == role and a.name == name
+
+
+def lamps(field):
+    return [(field.getChildAtIndex(i).name, field.getChildAtIndex(i).description)
+            for i in range(field.childCount)]
+
+
+def check_preview(program, folder):
+    show = animation_file(folder, "show.dmx", [{1: 255, 3: 128, 7: 7}, {2: 9}, {4: 1}])
+    session = Session(program, [show], folder)
+    try:
+        main = wait_for("the main window", lambda: descendant(
+            session.app, named(pyatspi.ROLE_FRAME, "Varolux Version 1.02"), 1))
+        entry = wait_for("menu entry Vorschau", lambda: descendant(
+            main, named(pyatspi.ROLE_MENU_ITEM, "Vorschau")))
+        entry.queryAction().doAction(0)
+        preview = wait_for("the preview as a window (frame) of the program", lambda: descendant(
+            session.app, named(pyatspi.ROLE_FRAME, "Vorschau"), 1))
+        field = wait_for("the lamp field", lambda: descendant(preview, lambda a: a.name == "Lampen"))
+        single = [(f"Kanal {n}", str(v)) for n, v in enumerate([255, 0, 128, 0, 0, 0, 7], 1)]
+        wait_for(f"the lamps {single}", lambda: lamps(field) == single, 5)
+        print(f"lamps: {lamps(field)}")
+
+        rgb = descendant(preview, named(pyatspi.ROLE_CHECK_BOX, "RGB"))
+        rgb.queryAction().doAction(0)
+        grouped = [("Kanal 1–3", "255, 0, 128"), ("Kanal 4–6", "0, 0, 0"), ("Kanal 7", "7")]
+        wait_for(f"the RGB lamps {grouped}", lambda: lamps(field) == grouped, 5)
+        print(f"RGB lamps: {lamps(field)}")
+        lamp = field.getChildAtIndex(0)
+        x, y, width, height = lamp.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        if width <= 0 or height <= 0:
+            raise CheckFailed(f"lamp \"{lamp.name}\" has no extent: {width} x {height}")
+        print(f"preview: role {preview.getRoleName()}, lamp field with {field.childCount} lamps")
+    finally:
+        session.close()
+
+
+def check_close(program, folder):
+    # 1000 steps, every channel up to 504 in use.
+    full = animation_file(folder, "full.dmx", [{c: (s + c) % 255 + 1 for c in range(1, 505)}
+                                               for s in range(1000)])
+    session = Session(program, [full], folder)
+    try:
+        table = wait_for("the table of 1000 x 506 cells", lambda: descendant(
+            session.app, lambda a: a.getRole() == pyatspi.ROLE_TABLE and
+            a.queryTable().nRows == 1000 and a.queryTable().nColumns == 506))
+        cells = table.queryTable()
+        started = time.monotonic()
+        columns = 500
+        for i in range(CELLS_READ):
+            cell = cells.getAccessibleAt(i // columns, i % columns)
+            if i % 5000 == 0 and cell.name == "":
+                raise CheckFailed(f"cell {i // columns}, {i % columns} has no text")
+        print(f"read {CELLS_READ} cells in {time.monotonic() - started:.1f} s")
+
+        steps = descendant(session.app, named(pyatspi.ROLE_TEXT, "Anzahl der Schritte"))
+        main_window = session.window("Varolux Version 1.02")
+        session.xdotool("windowactivate", "--sync", main_window)
+        session.click(steps)
+        session.xdotool("key", "--clearmodifiers", "ctrl+a")
+        session.xdotool("type", "1")
+        session.xdotool("key", "--clearmodifiers", "Tab")
+        wait_for("the table shrunk to one step", lambda: cells.nRows == 1, 60)
+
+        session.xdotool("windowactivate", "--sync", main_window)
+        asked = time.monotonic()
+        session.xdotool("key", "--clearmodifiers", "ctrl+alt+Escape")
+        try:
+            status = session.program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed("the program still runs 30 s after its window was asked to close")
+        took = time.monotonic() - asked
+        print(f"closed after {took:.2f} s, exit {status}")
+        if status != 0:
+            raise CheckFailed(f"the program ended with {status}: {session.output()}")
+        if took > CLOSE_SECONDS:
+            raise CheckFailed(f"the program took {took:.2f} s to end, more than {CLOSE_SECONDS} s")
+    finally:
+        session.close()
+
+
+CHECKS = {"preview": check_preview, "close": check_close}
+
+
+def main():
+    if len(sys.argv) < 3 or any(name not in CHECKS for name in sys.argv[2:]):
+        print(__doc__, file=sys.stderr)
+        return 2
+    program = sys.argv[1]
+    failed = False
+    for name in sys.argv[2:]:
+        with tempfile.TemporaryDirectory() as folder:
+            try:
+                CHECKS[name](program, folder)
+                print(f"{name}: ok")
+            except CheckFailed as failure:
+                print(f"ACCESSIBILITY FAIL ({name}): {failure}", file=sys.stderr)
+                failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
