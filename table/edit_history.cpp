@@ -14,10 +14,7 @@ EditHistory::EditHistory(std::size_t byteLimit, std::size_t stepLimit)
     : byteLimit_(byteLimit), stepLimit_(stepLimit) {}
 
 void EditHistory::push(EditStep step) {
-    while (steps_.size() > done_) {
-        bytes_ -= steps_.back().bytes();
-        steps_.pop_back();
-    }
+    dropRedo();
     bytes_ += step.bytes();
     steps_.push_back(std::move(step));
     done_ = steps_.size();
@@ -25,12 +22,22 @@ void EditHistory::push(EditStep step) {
 }
 
 void EditHistory::amendLast(EditRecord record) {
-    if (done_ == 0 || record.empty()) return;
+    if (record.empty()) return;
+    // A redo step was recorded from the state before this change: it would write that state back.
+    dropRedo();
+    if (done_ == 0) return;
     EditStep& last = steps_[done_ - 1];
     bytes_ -= last.bytes();
     last.records.push_back(std::move(record));
     bytes_ += last.bytes();
     dropOldest();
+}
+
+void EditHistory::dropRedo() {
+    while (steps_.size() > done_) {
+        bytes_ -= steps_.back().bytes();
+        steps_.pop_back();
+    }
 }
 
 void EditHistory::dropOldest() {

@@ -48,8 +48,9 @@ public:
 
     // Adds a step done just now; whatever could be redone is gone.
     void push(EditStep step);
-    // Adds changes to the step last done: a refresh of what that step left unrefreshed. With
-    // nothing to undo the changes are the new starting point and are not kept.
+    // Adds changes to the step last done: a refresh of what that step, or an undo, left
+    // unrefreshed. With nothing to undo the changes are the new starting point and are not kept.
+    // Changes drop whatever could be redone, as a new step does; no changes keep it.
     void amendLast(EditRecord record);
 
     [[nodiscard]] const EditStep* nextUndo() const noexcept;
@@ -64,6 +65,7 @@ public:
     [[nodiscard]] std::size_t bytes() const noexcept { return bytes_; }
 
 private:
+    void dropRedo();
     void dropOldest();
 
     std::size_t byteLimit_;

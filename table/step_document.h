@@ -33,7 +33,11 @@ struct HistoryChange {
 // one step. Typing into one cell is one step until another cell is typed into, the refresh that
 // leaving the cell runs ends it; the counts a user sets one after the other are one step. Any
 // other step, an undo, a redo and endVisit() end those two. A refresh outside a step belongs to
-// the step last done: it brings into the limits what that step left.
+// the step last done, which after an undo is the step before the undone one: it brings into the
+// limits what that step, or the undo, left. A refresh that changes something drops the steps that
+// could be redone, as a new step does: each was recorded from the state before the refresh and
+// would bring it back. What changes nothing (a text typed over itself, a colour filled in again, a
+// refresh with nothing to do) is no step and keeps the steps that can be redone.
 class StepDocument {
 public:
     // Fills a table and sets the counts, or throws and changes nothing.

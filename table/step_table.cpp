@@ -220,6 +220,13 @@ void StepTable::moveRows(int first, int count, int dst) {
         moveRowsOver(first, count, dst, colCount_);
         return;
     }
+    // One row overwritten is recorded as its cells, so that the cells a later change of the same
+    // step puts back (the refresh after a copy) count as unchanged.
+    if (count == 1) {
+        touchRow(dst);
+        moveRowsOver(first, count, dst, colCount_);
+        return;
+    }
     recordMove(first, count, dst, colCount_);
     recorder_->paused = true;
     moveRowsOver(first, count, dst, colCount_);

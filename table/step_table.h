@@ -115,6 +115,11 @@ private:
     void ensureRows(int rows);
 
     Cell classify(std::string_view text);
+    // Whether two cells hold the same text: two slots of the pool may hold equal texts.
+    [[nodiscard]] bool sameText(const Cell& a, const Cell& b) const noexcept {
+        return a.kind == b.kind && (a.num == b.num || (a.kind == Kind::Text &&
+                                                       texts_.text(a.num) == texts_.text(b.num)));
+    }
     [[nodiscard]] std::string textOf(const Cell& cell) const;
     void assign(Cell& target, Cell value);
     void retain(const Cell& cell) noexcept;

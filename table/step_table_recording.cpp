@@ -150,9 +150,7 @@ void StepTable::sealTouchedRows() {
         Cell* old = rec.before.data() + i * kDenseCols;
         const Cell* now = denseCell(0, row);
         const auto cellAt = [&](int c) -> const Cell& { return now ? now[c] : empty; };
-        const auto differs = [&](int c) {
-            return old[c].kind != cellAt(c).kind || old[c].num != cellAt(c).num;
-        };
+        const auto differs = [&](int c) { return !sameText(old[c], cellAt(c)); };
         int first = 0;
         while (first < kDenseCols && !differs(first)) ++first;
         if (first < kDenseCols) {

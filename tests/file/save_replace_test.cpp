@@ -2,7 +2,9 @@
 // when no new file can take its place, with the rename everywhere else.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,14 +169,15 @@ TEST(SaveInPlace, AnotherUsersFileInAWorldWritableFolderKeepsItsOwner) {
 
 enum class Refusal { NewFile, Owner };
 
-// The system refuses a new file in the folder or the change of its owner, and can fail the
-// reservation of the space; counts what reaches it.
+// The system refuses a new file in the folder (with the error given: EACCES for the permissions,
+// EPERM for a folder marked immutable) or the change of its owner, and can fail the reservation
+// of the space; counts what reaches it.
 class RefusingIo final : public FileIo {
 public:
-    RefusingIo(Refusal refusal, int reserveError)
-        : refusal_(refusal), reserveError_(reserveError) {}
+    RefusingIo(Refusal refusal, int refusalError, int reserveError)
+        : refusal_(refusal), refusalError_(refusalError), reserveError_(reserveError) {}
     int open(const char* path, int flags, mode_t mode) override {
-        if (refusal_ == Refusal::NewFile && (flags & O_CREAT) != 0) return fail(EACCES);
+        if (refusal_ == Refusal::NewFile && (flags & O_CREAT) != 0) return fail(refusalError_);
         return FileIo::open(path, flags, mode);
     }
     int fchown(int fd, uid_t owner, gid_t group) override {
@@ -202,23 +205,26 @@ private:
         return -1;
     }
     Refusal refusal_;
+    int refusalError_;
     int reserveError_;
 };
 
 struct InPlaceCase {
     const char* name;
     Refusal refusal;
+    int refusalError;
     int reserveError;
     int code;
 };
 
 TEST(SaveInPlace, WhenNoNewFileCanTakeItsPlace) {
     const InPlaceCase cases[] = {
-        {"folder refuses a new file", Refusal::NewFile, 0, 0},
-        {"owner cannot be carried", Refusal::Owner, 0, 0},
-        {"disk full", Refusal::NewFile, ENOSPC, FileError::kDiskFull},
-        {"quota exceeded", Refusal::Owner, EDQUOT, FileError::kDiskFull},
-        {"device error", Refusal::NewFile, EIO, EIO},
+        {"folder refuses a new file", Refusal::NewFile, EACCES, 0, 0},
+        {"immutable folder refuses a new file", Refusal::NewFile, EPERM, 0, 0},
+        {"owner cannot be carried", Refusal::Owner, EPERM, 0, 0},
+        {"disk full", Refusal::NewFile, EACCES, ENOSPC, FileError::kDiskFull},
+        {"quota exceeded", Refusal::Owner, EPERM, EDQUOT, FileError::kDiskFull},
+        {"device error", Refusal::NewFile, EACCES, EIO, EIO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +235,7 @@ TEST(SaveInPlace, WhenNoNewFileCanTakeItsPlace) {
         if (c.refusal == Refusal::Owner) handTo(target, kNobody, kNogroup);
         const struct stat before = statOf(target);
 
-        RefusingIo io(c.refusal, c.reserveError);
+        RefusingIo io(c.refusal, c.refusalError, c.reserveError);
         EXPECT_EQ(saveCode(target, io), c.code);
         EXPECT_EQ(io.renames, 0);
         EXPECT_EQ(io.reservations, 1);
@@ -239,6 +245,77 @@ TEST(SaveInPlace, WhenNoNewFileCanTakeItsPlace) {
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(folder.names(), (std::set<std::string>{"old.dmx"}));
+    }
+}
+
+// The immutable mark of a folder, taken off again at the end; set() is false where the file system
+// or the process's rights do not allow it.
+class ImmutableMark {
+public:
+    explicit ImmutableMark(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~ImmutableMark() {
+        if (set_) change(false);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ImmutableMark(const ImmutableMark&) = delete;
+    ImmutableMark& operator=(const ImmutableMark&) = delete;
+
+    [[nodiscard]] bool set() {
+        set_ = change(true);
+        return set_;
+    }
+
+private:
+    bool change(bool on) {
+        int flags = 0;
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    int fd_;
+    bool set_ = false;
+};
+
+// No file can be created in an immutable folder, not even by root (EPERM), but the file in it can
+// still be written.
+TEST(SaveInPlace, WritableFileInAnImmutableFolder) {
+    TempFolder folder;
+    const std::string target = folder.file("old.dmx");
+    writeBytes(target, oldContent());
+    const struct stat before = statOf(target);
+    ImmutableMark mark(folder.path().string());
+    if (!mark.set()) GTEST_SKIP() << "the file system or the rights allow no immutable folder";
+    EXPECT_EQ(saveCode(target), 0);
+    const struct stat after = statOf(target);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, off_t(kNewRecords * kRecordSize));
+    EXPECT_EQ(readBytes(target), expectedContent());
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"old.dmx"}));
+}
+
+// The new file that takes the old one's place gets its owner and its group, each on its own.
+TEST(SaveReplace, OwnerAndGroupCarryOverEachOnItsOwn) {
+    if (!runningAsRoot()) GTEST_SKIP() << "needs root to give a file another owner or group";
+    const struct {
+        uid_t owner;
+        gid_t group;
+    } cases[] = {{0, kNogroup}, {kNobody, 0}, {kNobody, kNogroup}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.owner << ':' << c.group);
+        TempFolder folder;
+        const std::string target = folder.file("old.dmx");
+        writeBytes(target, oldContent());
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        const struct stat before = statOf(target);
+        EXPECT_EQ(saveCode(target), 0);
+        const struct stat after = statOf(target);
+        EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed into place";
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_mode & 0777, 0640u);
+        EXPECT_EQ(readBytes(target), expectedContent());
     }
 }
 

@@ -253,6 +253,169 @@ TEST_F(DocumentHistory, WhatChangesNothingIsNoStep) {
     EXPECT_EQ(document.nextUndo(), last) << "a failed load";
 }
 
+// A cell typed over with the text it holds, or an operation that finds everything as it leaves
+// it, is no step, and what could be redone still can.
+TEST_F(DocumentHistory, WhatLeavesEverythingAsItWasKeepsTheRedo) {
+    document.setCell(10, 2, "abc");  // outside the counts, where the refresh leaves text
+    document.setCell(600, 2, "far");
+    document.refresh();
+    document.endVisit();
+    const Snapshot start = now();
+    document.fillColour(1, Rgb{1, 2, 3});
+    const Snapshot filled = now();
+    document.undo();
+    const EditStep* last = document.nextUndo();
+    const struct {
+        const char* name;
+        std::function<void(StepDocument&)> run;
+    } cases[] = {
+        {"text typed again", [](StepDocument& d) { d.setCell(10, 2, "abc"); }},
+        {"text typed over and back",
+         [](StepDocument& d) {
+             d.setCell(10, 2, "x");
+             d.setCell(10, 2, "abc");
+         }},
+        {"far text typed again", [](StepDocument& d) { d.setCell(600, 2, "far"); }},
+        {"number typed again", [](StepDocument& d) { d.setCell(kHoldCol, 1, "0"); }},
+        {"typed again and left",
+         [](StepDocument& d) {
+             d.setCell(kFirstChannelCol, 1, "0");
+             d.refresh();
+         }},
+        {"colour it has",
+         [](StepDocument& d) {
+             d.fillColour(1, Rgb{0, 0, 0});
+         }},
+        {"shift of a dark step",
+         [](StepDocument& d) { d.shiftChannels(1, ShiftDirection::Right, ShiftKind::Shift); }},
+        {"copy over an equal step", [](StepDocument& d) { d.copyStep(4, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run(document);
+        document.endVisit();
+        EXPECT_EQ(now(), start);
+        EXPECT_EQ(document.nextUndo(), last);
+        ASSERT_NE(document.nextRedo(), nullptr);
+        EXPECT_EQ(document.nextRedo()->kind, EditKind::Fill);
+    }
+    document.redo();
+    EXPECT_EQ(now(), filled);
+}
+
+// Each undo gives exactly the state before the step it takes back, each redo exactly the state
+// after it, with a refresh between the undo and the redo that changes what the undo left.
+TEST(DocumentHistoryRefresh, ARefreshAfterAnUndoDropsTheRedo) {
+    constexpr int kRows = 12;
+    constexpr int kCols = 10;
+    const struct {
+        const char* name;
+        int channels;
+        std::function<void(StepDocument&)> first;
+        std::function<void(StepDocument&)> second;
+    } cases[] = {
+        // Insert leaves the labels below it to the next refresh.
+        {"two inserts", 5, [](StepDocument& d) { d.insertStep(2); },
+         [](StepDocument& d) { d.insertStep(2); }},
+        // The typed 300 goes into its limit only on the refresh after the undo of the rotation.
+        {"typing, then a rotation", 3,
+         [](StepDocument& d) { d.setCell(kFirstChannelCol, 1, "300"); },
+         [](StepDocument& d) { d.shiftChannels(1, ShiftDirection::Right, ShiftKind::Rotate); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepDocument document;
+        document.setChannels(c.channels);
+        document.refresh();
+        document.clearHistory();
+        const Snapshot start = snapshot(document, kRows, kCols);
+        c.first(document);
+        const Snapshot first = snapshot(document, kRows, kCols);
+        c.second(document);
+        document.undo();
+        ASSERT_EQ(snapshot(document, kRows, kCols), first);
+        ASSERT_FALSE(document.refresh().changesNothing());
+        const Snapshot refreshed = snapshot(document, kRows, kCols);
+        EXPECT_EQ(document.nextRedo(), nullptr);
+        EXPECT_TRUE(document.redo().change.changesNothing());
+        EXPECT_EQ(snapshot(document, kRows, kCols), refreshed);
+        document.undo();
+        EXPECT_EQ(snapshot(document, kRows, kCols), start);
+        EXPECT_EQ(document.table().cell(0, 3), "Schritt 3");
+        EXPECT_EQ(document.table().cell(kFirstChannelCol, 1), "0");
+        document.redo();
+        EXPECT_EQ(snapshot(document, kRows, kCols), refreshed);
+        EXPECT_EQ(document.nextRedo(), nullptr);
+    }
+}
+
+// The refresh after an undo belongs to the step before the undone one, so that undoing that step
+// takes the refresh back with it.
+TEST(DocumentHistoryRefresh, ARefreshAfterAnUndoBelongsToTheStepBefore) {
+    StepDocument document;
+    document.setSteps(4);
+    document.setChannels(3);
+    document.refresh();
+    document.clearHistory();
+    const auto labels = [&document] {
+        std::vector<std::string> texts;
+        for (int r = 1; r <= document.steps(); ++r) texts.push_back(document.table().cell(0, r));
+        return texts;
+    };
+    document.insertStep(2);
+    document.fillColour(1, Rgb{1, 2, 3});
+    document.undo();
+    document.refresh();
+    const auto inserted = labels();
+    document.undo();
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"Schritt 1", "Schritt 2", "Schritt 3", "Schritt 4"}));
+    EXPECT_EQ(document.nextUndo(), nullptr);
+    document.redo();
+    EXPECT_EQ(labels(), inserted);
+    EXPECT_EQ(inserted.back(), "Schritt 5");
+    EXPECT_EQ(document.table().cell(kFirstChannelCol, 1), "0") << "the fill stays undone";
+}
+
+TEST(DocumentHistoryTyping, TwoRowsOfOneColumnAreTwoSteps) {
+    StepDocument document;
+    document.refresh();
+    document.clearHistory();
+    document.setCell(3, 2, "5");
+    document.setCell(3, 3, "6");
+    document.endVisit();
+    const HistoryChange undone = document.undo();
+    EXPECT_EQ(document.table().cell(3, 2), "5");
+    EXPECT_EQ(document.table().cell(3, 3), "0");
+    EXPECT_EQ(undone.row, 3);
+    EXPECT_EQ(undone.col, 3);
+}
+
+// Cells of the columns past the block are kept apart from the others, and so are their changes.
+TEST(DocumentHistoryTyping, NearAndFarCellsUndoAndRedo) {
+    for (const int col : {5, StepTable::kDenseCols + 88}) {
+        SCOPED_TRACE(col);
+        StepTable table;
+        EditRecord record;
+        table.startRecording(record);
+        table.setCell(col, 5, "far");
+        table.stopRecording();
+        table.undo(record);
+        EXPECT_EQ(table.cell(col, 5), "");
+        table.redo(record);
+        EXPECT_EQ(table.cell(col, 5), "far");
+
+        StepDocument document;
+        document.setCell(col, 1, "x");
+        document.setCell(col, 1, "xy");
+        document.endVisit();
+        document.undo();
+        EXPECT_EQ(document.table().cell(col, 1), "");
+        document.redo();
+        EXPECT_EQ(document.table().cell(col, 1), "xy");
+    }
+}
+
 TEST(DocumentHistoryEnds, NothingToUndoOrRedoChangesNothing) {
     StepDocument document;
     document.setSteps(7);
@@ -264,10 +427,14 @@ TEST(DocumentHistoryEnds, NothingToUndoOrRedoChangesNothing) {
     EXPECT_EQ(document.steps(), 7);
 }
 
-// Random sequences of every operation, then everything undone and redone: each state on the way
-// back and forth is exactly the one the document had.
+// Random sequences of every operation, of undos and redos, of refreshes between them and of texts
+// typed over themselves. The model is the list of states the history passes and the place in it:
+// a change adds a state after the place and drops those beyond, a refresh that changes something
+// replaces the state at the place and drops those beyond, and what changes nothing leaves the list
+// alone. Each undo and redo gives exactly the state next to the place; at the end everything is
+// undone and redone once more.
 TEST(DocumentHistoryOracle, RandomSequencesUndoAndRedoExactly) {
-    constexpr int kRows = 140;
+    constexpr int kRows = 160;
     constexpr int kCols = 18;
     const char* texts[] = {"7", "300", "abc", " 7", "-5", "70000", "", "$1FF", "Schritt 3", "255"};
     for (unsigned seed = 1; seed <= 5; ++seed) {
@@ -278,27 +445,79 @@ TEST(DocumentHistoryOracle, RandomSequencesUndoAndRedoExactly) {
         const auto pick = [&](int lo, int hi) {
             return std::uniform_int_distribution<int>(lo, hi)(random);
         };
-        std::vector<Snapshot> states{snapshot(document, kRows, kCols)};
-        // A new step adds a state; a refresh that completes the step last done changes its state.
-        const EditStep* last = nullptr;
+        const auto now = [&] { return snapshot(document, kRows, kCols); };
+        std::vector<Snapshot> states{now()};
+        std::size_t at = 0;
+        const EditStep* undoBefore = nullptr;
+        const EditStep* redoBefore = nullptr;
+        const auto begin = [&] {
+            undoBefore = document.nextUndo();
+            redoBefore = document.nextRedo();
+        };
+        // After a change of the user's: a new step exactly when something changed.
         const auto settle = [&] {
             document.endVisit();
-            if (document.nextUndo() != last) {
-                states.push_back(snapshot(document, kRows, kCols));
-                last = document.nextUndo();
-            } else {
-                states.back() = snapshot(document, kRows, kCols);
+            Snapshot state = now();
+            if (state == states[at]) {
+                ASSERT_EQ(document.nextUndo(), undoBefore) << "a step that changes nothing";
+                ASSERT_EQ(document.nextRedo(), redoBefore) << "the redo is kept";
+                return;
             }
+            ASSERT_NE(document.nextUndo(), undoBefore);
+            ASSERT_EQ(document.nextRedo(), nullptr);
+            states.resize(at + 1);
+            states.push_back(std::move(state));
+            ++at;
         };
-        for (int i = 0; i < 160; ++i) {
+        // After a refresh outside a step: it completes the state at the place.
+        const auto settleRefresh = [&] {
+            Snapshot state = now();
+            if (state == states[at]) {
+                ASSERT_EQ(document.nextRedo(), redoBefore);
+                return;
+            }
+            ASSERT_EQ(document.nextUndo(), undoBefore);
+            ASSERT_EQ(document.nextRedo(), nullptr);
+            states.resize(at + 1);
+            states[at] = std::move(state);
+        };
+        const auto randomCell = [&] {
+            return std::make_pair(pick(0, document.table().columnCount() + 1),
+                                  pick(0, document.steps() + 2));
+        };
+        for (int i = 0; i < 400; ++i) {
             const int step = pick(1, document.steps());
-            if (pick(0, 3) == 0) {
+            const int action = pick(0, 11);
+            begin();
+            if (action <= 2) {
                 for (int k = pick(1, 3); k > 0; --k) {
-                    document.setCell(pick(0, document.table().columnCount() + 1),
-                                     pick(0, document.steps() + 2), texts[pick(0, 9)]);
+                    begin();
+                    const auto [col, row] = randomCell();
+                    document.setCell(col, row, texts[pick(0, 9)]);
                     settle();
                 }
-                if (pick(0, 1)) document.refresh();
+                if (pick(0, 1)) {
+                    begin();
+                    document.refresh();
+                    settleRefresh();
+                }
+            } else if (action == 3) {
+                const auto [col, row] = randomCell();
+                const std::string text = document.table().cell(col, row);
+                if (pick(0, 1)) document.setCell(col, row, "x");
+                document.setCell(col, row, text);
+                settle();
+            } else if (action <= 6) {
+                const HistoryChange moved = action == 6 ? document.redo() : document.undo();
+                if (action == 6 && at + 1 < states.size()) ++at;
+                if (action != 6 && at > 0) --at;
+                ASSERT_EQ(now(), states[at]) << (action == 6 ? "redo" : "undo") << " to " << at;
+                if (document.nextUndo() == undoBefore) {
+                    EXPECT_TRUE(moved.change.changesNothing());
+                }
+            } else if (action == 7) {
+                document.refresh();
+                settleRefresh();
             } else {
                 auto ops = operationsAt(step, random);
                 auto& op = ops[std::size_t(pick(0, int(ops.size()) - 1))];
@@ -309,17 +528,19 @@ TEST(DocumentHistoryOracle, RandomSequencesUndoAndRedoExactly) {
                 } else {
                     op.run(document);
                 }
+                settle();
             }
-            settle();
+            if (testing::Test::HasFatalFailure()) return;
         }
-        for (std::size_t i = states.size() - 1; i > 0; --i) {
+        while (at > 0) {
             document.undo();
-            ASSERT_EQ(snapshot(document, kRows, kCols), states[i - 1]) << "undo to " << i - 1;
+            --at;
+            ASSERT_EQ(now(), states[at]) << "undo to " << at;
         }
         EXPECT_EQ(document.nextUndo(), nullptr);
-        for (std::size_t i = 1; i < states.size(); ++i) {
+        for (++at; at < states.size(); ++at) {
             document.redo();
-            ASSERT_EQ(snapshot(document, kRows, kCols), states[i]) << "redo to " << i;
+            ASSERT_EQ(now(), states[at]) << "redo to " << at;
         }
         EXPECT_EQ(document.nextRedo(), nullptr);
     }

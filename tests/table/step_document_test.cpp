@@ -96,16 +96,25 @@ TEST(StepDocument, RefreshReportsOnlyWhatItChanged) {
 }
 
 TEST(StepDocument, InsertNamesTheRowBelowTheStep) {
-    Document d(5, 2);
-    const TableChange change = d.doc.insertStep(2);
-    EXPECT_EQ(change.shape, Shape::RowsInserted);
-    EXPECT_EQ(change.at, 3);
-    EXPECT_EQ(change.count, 1);
-    // The new sixth row was refreshed before the move pushed it past the last step.
-    EXPECT_EQ(change.rows, (IndexSpan{7, 7}));
-    EXPECT_EQ(change.after.steps, 6);
-    EXPECT_EQ(d.cell(3, 3), "2");
-    EXPECT_EQ(d.cell(3, 4), "3");
+    for (const int step : {2, 5}) {
+        SCOPED_TRACE(step);
+        Document d(5, 2);
+        const TableChange change = d.doc.insertStep(step);
+        EXPECT_EQ(change.shape, Shape::RowsInserted);
+        EXPECT_EQ(change.at, step + 1);
+        EXPECT_EQ(change.count, 1);
+        // The new sixth row was refreshed before the move pushed it past the last step.
+        EXPECT_EQ(change.rows, (IndexSpan{7, 7}));
+        EXPECT_EQ(change.stepLabels, (IndexSpan{7, 7}));
+        EXPECT_EQ(change.after.steps, 6);
+        EXPECT_EQ(d.cell(3, step), std::to_string(step));
+        EXPECT_EQ(d.cell(3, step + 1), std::to_string(step));
+        if (step + 2 <= 6) {
+            EXPECT_EQ(d.cell(3, step + 2), std::to_string(step + 1));
+        }
+        EXPECT_EQ(d.cell(3, 7), "0");
+        EXPECT_EQ(d.cell(0, 7), "Schritt 6");
+    }
 }
 
 TEST(StepDocument, InsertAtTheMostStepsChangesTheRowsBelow) {
