@@ -60,7 +60,8 @@ public:
     // Red, green, blue, ... into every channel of the step. Needs kMinFillChannels channels.
     TableChange fillColour(int step, Rgb colour);
     TableChange generateSequence(int lit, int changes, RandomSource& random);
-    TableChange load(const Loader& loader);
+    // `kind` names the step: a file loaded, or a session taken back from its recovery file.
+    TableChange load(const Loader& loader, EditKind kind = EditKind::Load);
 
     // Ends the step of typing into a cell, or of setting a count, that is under way.
     void endVisit();
