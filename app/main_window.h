@@ -21,6 +21,7 @@ class StepTableModel;
 class GeneratorPanel;
 class StepGrid;
 class PreviewWindow;
+class RecoveryKeeper;
 
 // The main window. It owns the document, and every change of it takes one road: a user event
 // reaches a handler here, the handler runs one operation of the document on the current step, and
@@ -67,6 +68,8 @@ public:
     StepGrid* grid;
     QMenu* sequencesMenu;
     QAction* randomSwitchingAction;
+    QMenu* fileMenu;
+    QAction* restoreSessionAction;
     QMenu* editMenu;
     QAction* undoAction;
     QAction* redoAction;
@@ -81,6 +84,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     using Handler = TableChange (MainWindow::*)();
@@ -89,6 +93,10 @@ private:
     void buildGrid();
     void buildMenus();
     void buildSequencesMenu();
+    void buildFileMenu();
+    void startRecovery();
+    // Names the session that can be taken back, or greys the entry out when there is none.
+    void showOfferedSession();
     void buildEditMenu();
     void buildViewMenu();
     void buildGridMenu();
@@ -130,6 +138,7 @@ private:
     void undoTriggered();
     void redoTriggered();
     TableChange copyCurrentStepTo(int target);
+    TableChange restoreSessionTriggered();
 
     QMetaObject::Connection countFieldLeft_;
     StepDocument document_;
@@ -138,4 +147,8 @@ private:
     StepTableModel* model_ = nullptr;
     std::function<std::uint32_t()> seedSource_;
     FrameSinkFactory frameSinkFactory_;
+    // Goes before the document it reads.
+    std::unique_ptr<RecoveryKeeper> recovery_;
+    // The handler running has brought the document to a file's state (load, save).
+    bool cleanAfterHandler_ = false;
 };

@@ -31,14 +31,9 @@ class Writer {
 public:
     explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
     void u8(std::uint8_t v) { out_.push_back(v); }
-    void u16(std::uint32_t v) {
-        out_.push_back(std::uint8_t(v));
-        out_.push_back(std::uint8_t(v >> 8));
-    }
     void u32(std::uint32_t v) {
         for (int shift = 0; shift < 32; shift += 8) out_.push_back(std::uint8_t(v >> shift));
     }
-    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     void u64(std::uint64_t v) {
         for (int shift = 0; shift < 64; shift += 8) out_.push_back(std::uint8_t(v >> shift));
     }
@@ -90,14 +85,20 @@ private:
     std::size_t at_ = 0;
 };
 
-std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
+// Four tables, so that the checksum takes four bytes a step (slicing by four).
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 4>;
+
+CrcTables makeCrcTables() {
+    CrcTables tables{};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
+        tables[0][n] = c;
     }
-    return table;
+    for (std::size_t t = 1; t < tables.size(); ++t)
+        for (std::uint32_t n = 0; n < 256; ++n)
+            tables[t][n] = tables[0][tables[t - 1][n] & 0xFF] ^ (tables[t - 1][n] >> 8);
+    return tables;
 }
 
 // The block is cut to the rows and columns that hold a cell.
@@ -120,35 +121,53 @@ Extent usedExtent(const TableSnapshot& table) {
     return extent;
 }
 
-void encodeCell(Writer& out, const StoredCell& cell, std::vector<std::int32_t>& indexOf,
+// The most bytes one cell takes: its tag and four bytes.
+constexpr std::size_t kMaxCellBytes = 5;
+constexpr std::size_t kRowHeadBytes = 2;
+
+[[nodiscard]] bool isByte(const StoredCell& cell) noexcept {
+    return cell.kind == CellKind::Number && cell.num >= 0 && cell.num <= 0xFF;
+}
+
+void put32(std::uint8_t*& at, std::uint32_t v) {
+    at[0] = std::uint8_t(v);
+    at[1] = std::uint8_t(v >> 8);
+    at[2] = std::uint8_t(v >> 16);
+    at[3] = std::uint8_t(v >> 24);
+    at += 4;
+}
+
+// Writes one cell at `at` and moves past it; a text gets the next index the first time it is met.
+void encodeCell(std::uint8_t*& at, const StoredCell& cell, std::vector<std::int32_t>& indexOf,
                 std::vector<std::int32_t>& used) {
     switch (cell.kind) {
         case CellKind::Empty:
-            out.u8(std::uint8_t(Tag::Empty));
+            *at++ = std::uint8_t(Tag::Empty);
             return;
         case CellKind::Number:
             if (cell.num >= 0 && cell.num <= 0xFF) {
-                out.u8(std::uint8_t(Tag::Byte));
-                out.u8(std::uint8_t(cell.num));
+                *at++ = std::uint8_t(Tag::Byte);
+                *at++ = std::uint8_t(cell.num);
             } else if (cell.num >= 0 && cell.num <= 0xFFFF) {
-                out.u8(std::uint8_t(Tag::Word));
-                out.u16(std::uint32_t(cell.num));
+                *at++ = std::uint8_t(Tag::Word);
+                *at++ = std::uint8_t(cell.num);
+                *at++ = std::uint8_t(cell.num >> 8);
             } else {
-                out.u8(std::uint8_t(Tag::Number));
-                out.i32(cell.num);
+                *at++ = std::uint8_t(Tag::Number);
+                put32(at, static_cast<std::uint32_t>(cell.num));
             }
             return;
         case CellKind::StepLabel:
         case CellKind::ChannelLabel:
-            out.u8(std::uint8_t(cell.kind == CellKind::StepLabel ? Tag::StepLabel
-                                                                  : Tag::ChannelLabel));
-            out.i32(cell.num);
+            *at++ = std::uint8_t(cell.kind == CellKind::StepLabel ? Tag::StepLabel
+                                                                   : Tag::ChannelLabel);
+            put32(at, static_cast<std::uint32_t>(cell.num));
             return;
         case CellKind::HoldHeader:
-            out.u8(std::uint8_t(Tag::HoldHeader));
+            *at++ = std::uint8_t(Tag::HoldHeader);
             return;
         case CellKind::DimHeader:
-            out.u8(std::uint8_t(Tag::DimHeader));
+            *at++ = std::uint8_t(Tag::DimHeader);
             return;
         case CellKind::Text: {
             std::int32_t& index = indexOf[std::size_t(cell.num)];
@@ -156,8 +175,8 @@ void encodeCell(Writer& out, const StoredCell& cell, std::vector<std::int32_t>& 
                 index = static_cast<std::int32_t>(used.size());
                 used.push_back(cell.num);
             }
-            out.u8(std::uint8_t(Tag::Text));
-            out.i32(index);
+            *at++ = std::uint8_t(Tag::Text);
+            put32(at, static_cast<std::uint32_t>(index));
             return;
         }
     }
@@ -194,26 +213,40 @@ void check(bool ok, const char* why) {
 }  // namespace
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes) noexcept {
-    static const std::array<std::uint32_t, 256> table = makeCrcTable();
+    static const CrcTables t = makeCrcTables();
     std::uint32_t c = 0xFFFFFFFFu;
-    for (const std::uint8_t b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    std::size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4) {
+        c ^= std::uint32_t(bytes[i]) | std::uint32_t(bytes[i + 1]) << 8 |
+             std::uint32_t(bytes[i + 2]) << 16 | std::uint32_t(bytes[i + 3]) << 24;
+        c = t[3][c & 0xFF] ^ t[2][(c >> 8) & 0xFF] ^ t[1][(c >> 16) & 0xFF] ^ t[0][c >> 24];
+    }
+    for (; i < bytes.size(); ++i) c = t[0][(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
 std::vector<std::uint8_t> encodeRecovery(const RecoveryState& state) {
     const TableSnapshot& table = state.table;
     const Extent extent = usedExtent(table);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(kHeaderSize + std::size_t(extent.rows) * std::size_t(extent.width) * 2 +
-                  kChecksumSize);
-    Writer out(bytes);
-    bytes.assign(kHeaderSize, 0);  // written over at the end, when the counts are known
+    // The header is written over at the end, when the counts are known.
+    std::vector<std::uint8_t> bytes(
+        kHeaderSize +
+        std::size_t(extent.rows) * (kRowHeadBytes + std::size_t(extent.width) * kMaxCellBytes));
     std::vector<std::int32_t> indexOf(table.texts.size(), -1);
     std::vector<std::int32_t> used;
+    std::uint8_t* at = bytes.data() + kHeaderSize;
     for (int r = 0; r < extent.rows; ++r) {
         const StoredCell* row = table.cells.data() + std::size_t(r) * std::size_t(table.width);
-        for (int c = 0; c < extent.width; ++c) encodeCell(out, row[c], indexOf, used);
+        // The channel values of a refreshed step are plain bytes, with no tag each.
+        int tagged = extent.width;
+        while (tagged > 0 && isByte(row[tagged - 1])) --tagged;
+        *at++ = std::uint8_t(tagged);
+        *at++ = std::uint8_t(tagged >> 8);
+        for (int c = 0; c < tagged; ++c) encodeCell(at, row[c], indexOf, used);
+        for (int c = tagged; c < extent.width; ++c) *at++ = std::uint8_t(row[c].num);
     }
+    bytes.resize(std::size_t(at - bytes.data()));
+    Writer out(bytes);
     for (const std::int32_t slot : used) out.text(table.texts[std::size_t(slot)]);
     for (const FarCell& far : table.farCells) {
         out.u32(std::uint32_t(far.col));
@@ -271,7 +304,7 @@ RecoveryState decodeRecovery(std::span<const std::uint8_t> bytes) {
     check(table.width >= 0 && table.width <= StepTable::kDenseCols && table.rows >= 0 &&
               table.rows <= StepTable::kStoredRows,
           "Tabelle zu groß");
-    // Each cell takes at least its tag byte, each text and far cell at least its length.
+    // Each cell takes at least a byte, each text and far cell at least its length.
     const std::size_t left = body.size() - kHeaderSize;
     check(std::size_t(table.width) * std::size_t(table.rows) <= left && textCount <= left / 4 &&
               farCount <= left / 12,
@@ -279,10 +312,20 @@ RecoveryState decodeRecovery(std::span<const std::uint8_t> bytes) {
 
     Reader in(body.subspan(kHeaderSize));
     table.cells.resize(std::size_t(table.width) * std::size_t(table.rows));
-    for (StoredCell& cell : table.cells) {
-        cell = decodeCell(in);
-        check(cell.kind != CellKind::Text || (cell.num >= 0 && std::uint32_t(cell.num) < textCount),
-              "Text ohne Eintrag");
+    for (int r = 0; r < table.rows; ++r) {
+        StoredCell* row = table.cells.data() + std::size_t(r) * std::size_t(table.width);
+        const int tagged = int(in.u16());
+        check(tagged <= table.width, "Zeile zu lang");
+        for (int c = 0; c < tagged; ++c) {
+            const StoredCell cell = decodeCell(in);
+            check(cell.kind != CellKind::Text ||
+                      (cell.num >= 0 && std::uint32_t(cell.num) < textCount),
+                  "Text ohne Eintrag");
+            row[c] = cell;
+        }
+        const auto plain = in.take(std::size_t(table.width - tagged));
+        for (int c = tagged; c < table.width; ++c)
+            row[c] = {CellKind::Number, plain[std::size_t(c - tagged)]};
     }
     table.texts.resize(textCount);
     for (std::string& text : table.texts) text = in.text();

@@ -86,12 +86,12 @@ TEST(RecoveryFile, RestoreOverAFullTableClearsWhatTheSessionDidNotHold) {
     EXPECT_EQ(table.cell(700, 900), "");
 }
 
-TEST(RecoveryFile, FullTableTakesAboutTwoBytesACell) {
+TEST(RecoveryFile, FullTableTakesAboutOneByteAChannel) {
     StepTable table;
     TableCounts counts(table);
     fillFull(table, counts);
     const auto bytes = encodeRecovery({kMaxSteps, kMaxChannels, 0, table.snapshot()});
-    EXPECT_LT(bytes.size(), std::size_t(1001 * 507 * 2 * 101 / 100));
+    EXPECT_LT(bytes.size(), std::size_t(1001 * (504 + 32)));
     StepTable restored;
     restored.restore(decodeRecovery(bytes).table);
     restored.setRowCount(table.rowCount());
