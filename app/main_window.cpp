@@ -290,8 +290,8 @@ void MainWindow::showOfferedSession() {
         restoreSessionAction->setText(text);
         return;
     }
-    const QString when = QDateTime::fromSecsSinceEpoch(session->writtenAt)
-                             .toString(QStringLiteral("dd.MM. HH:mm"));
+    const QString when =
+        QDateTime::fromSecsSinceEpoch(session->writtenAt).toString(QStringLiteral("dd.MM. HH:mm"));
     restoreSessionAction->setText(QString::fromUtf8("%1 (%2, %3 × %4)")
                                       .arg(text, when)
                                       .arg(session->steps)

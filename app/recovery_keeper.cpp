@@ -15,12 +15,12 @@ RecoveryKeeper::RecoveryKeeper(const StepDocument& document, const std::string& 
     connect(&timer_, &QTimer::timeout, this, [this] { due(); });
     lastWrite_ = Clock::now() - kInterval;
     try {
-        writer_ = std::make_unique<RecoveryWriter>(std::make_unique<RecoverySession>(folder_),
-                                                   warnings_);
+        writer_ =
+            std::make_unique<RecoveryWriter>(std::make_unique<RecoverySession>(folder_), warnings_);
     } catch (const std::exception& error) {
         warnings_ << "Varolux: keine Wiederherstellung möglich ("
-                  << (folder_.empty() ? std::string("kein Ordner") : folder_) << "): "
-                  << error.what() << ".\n"
+                  << (folder_.empty() ? std::string("kein Ordner") : folder_)
+                  << "): " << error.what() << ".\n"
                   << std::flush;
     }
     ended_ = std::make_unique<EndedSessions>(folder_, &warnings_);
@@ -52,8 +52,8 @@ void RecoveryKeeper::finish() {
 // first unwritten one, and never sooner than a second after the last write.
 void RecoveryKeeper::schedule() {
     if (!writer_ || !pendingSince_) return;
-    const Clock::time_point at =
-        std::max(lastWrite_ + kInterval, std::min(lastChange_ + kQuiet, *pendingSince_ + kInterval));
+    const Clock::time_point at = std::max(
+        lastWrite_ + kInterval, std::min(lastChange_ + kQuiet, *pendingSince_ + kInterval));
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now());
     timer_.start(std::max(wait, std::chrono::milliseconds(0)));
 }

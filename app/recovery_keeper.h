@@ -24,8 +24,8 @@ public:
     static constexpr std::chrono::milliseconds kQuiet{250};
     static constexpr std::chrono::milliseconds kInterval{1000};
 
-    RecoveryKeeper(const StepDocument& document, const std::string& folder,
-                   std::ostream& warnings, QObject* parent = nullptr);
+    RecoveryKeeper(const StepDocument& document, const std::string& folder, std::ostream& warnings,
+                   QObject* parent = nullptr);
     ~RecoveryKeeper() override;
 
     // The document changed.

@@ -159,8 +159,8 @@ void encodeCell(std::uint8_t*& at, const StoredCell& cell, std::vector<std::int3
             return;
         case CellKind::StepLabel:
         case CellKind::ChannelLabel:
-            *at++ = std::uint8_t(cell.kind == CellKind::StepLabel ? Tag::StepLabel
-                                                                   : Tag::ChannelLabel);
+            *at++ =
+                std::uint8_t(cell.kind == CellKind::StepLabel ? Tag::StepLabel : Tag::ChannelLabel);
             put32(at, static_cast<std::uint32_t>(cell.num));
             return;
         case CellKind::HoldHeader:
@@ -334,8 +334,8 @@ RecoveryState decodeRecovery(std::span<const std::uint8_t> bytes) {
         far.col = in.i32();
         far.row = in.i32();
         far.text = in.text();
-        check(far.col >= StepTable::kDenseCols && far.row >= 0 && far.row < StepTable::kStoredRows &&
-                  !far.text.empty(),
+        check(far.col >= StepTable::kDenseCols && far.row >= 0 &&
+                  far.row < StepTable::kStoredRows && !far.text.empty(),
               "Zelle außerhalb der Tabelle");
     }
     check(in.atEnd(), "Länge stimmt nicht");

@@ -163,8 +163,8 @@ const std::optional<EndedSession>& EndedSessions::judge(const Found& found) {
     verdict.session.reset();
     try {
         const RecoveryState state = read(found.recoveryPath);
-        verdict.session = EndedSession{found.recoveryPath, state.writtenAt, state.steps,
-                                       state.channels};
+        verdict.session =
+            EndedSession{found.recoveryPath, state.writtenAt, state.steps, state.channels};
     } catch (const std::exception& error) {
         if (warnings_)
             *warnings_ << "Varolux: Wiederherstellungsdatei " << found.recoveryPath

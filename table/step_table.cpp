@@ -380,7 +380,8 @@ TableSnapshot StepTable::snapshot() const {
     shot.cells = dense_;
     if (texts_.liveCount() > 0) shot.texts = texts_.texts();
     shot.farCells.reserve(overflow_.size());
-    for (const auto& [key, text] : overflow_) shot.farCells.push_back({key.second, key.first, text});
+    for (const auto& [key, text] : overflow_)
+        shot.farCells.push_back({key.second, key.first, text});
     return shot;
 }
 

@@ -10,6 +10,8 @@
 //   save PATH         clicks "speichern" and answers the save dialog with PATH
 //   close             closes the window
 
+#include <unistd.h>
+
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -25,7 +27,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -97,15 +98,23 @@ void dump(QWidget* window) {
     }
 }
 
-void answerSaveDialog(const QString& path) {
+QFileDialog* shownFileDialog() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
-            return;
-        }
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
     }
-    QTimer::singleShot(20, qApp, [path] { answerSaveDialog(path); });
+    return nullptr;
+}
+
+// Until the dialog has come and gone: one still loading its folder may not take the name yet.
+void answerSaveDialog(const QString& path, bool seen) {
+    if (QFileDialog* dialog = shownFileDialog()) {
+        seen = true;
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    }
+    if (!seen || shownFileDialog())
+        QTimer::singleShot(50, qApp, [path, seen] { answerSaveDialog(path, seen); });
 }
 
 void perform(const QString& line) {
@@ -133,7 +142,7 @@ void perform(const QString& line) {
             action->trigger();
         }
     } else if (command == QLatin1String("save")) {
-        QTimer::singleShot(20, qApp, [rest] { answerSaveDialog(rest); });
+        QTimer::singleShot(20, qApp, [rest] { answerSaveDialog(rest, false); });
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Button2")),
                           Qt::LeftButton);
     } else if (command == QLatin1String("close")) {

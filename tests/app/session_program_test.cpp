@@ -2,6 +2,7 @@
 // or closed program left behind comes back in the next one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 constexpr int kCannotMount = 77;
 // Longer than the keeper's second, with room for a busy machine.
 constexpr auto kWritten = 1800ms;
+constexpr auto kAnswerTime = 30s;
 
 enum class Mount { None, ReadOnly, Full };
 
@@ -58,13 +60,13 @@ public:
         ::close(in[0]);
         ::close(out[1]);
         toChild_ = ::fdopen(in[1], "w");
-        fromChild_ = ::fdopen(out[0], "r");
+        fromChild_ = out[0];
         ready_ = readLine() == "ready";
     }
     ~Program() {
         if (pid_ > 0) kill();
         if (toChild_) std::fclose(toChild_);
-        if (fromChild_) std::fclose(fromChild_);
+        if (fromChild_ >= 0) ::close(fromChild_);
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -85,7 +87,7 @@ public:
         std::vector<std::string> lines;
         for (std::string line = readLine(); line != "ok"; line = readLine()) {
             if (line == "<eof>") {
-                ADD_FAILURE() << "the program ended during: " << command;
+                ADD_FAILURE() << "the program ended or stopped answering during: " << command;
                 break;
             }
             lines.push_back(line);
@@ -122,17 +124,25 @@ private:
         ::close(fd);
         return true;
     }
+    // A program that stops answering fails the test instead of hanging it.
     std::string readLine() {
-        char buffer[65536];
-        if (!std::fgets(buffer, sizeof buffer, fromChild_)) return "<eof>";
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        return line;
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wait{fromChild_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&wait, 1, int(left.count())) <= 0) return "<eof>";
+            char c = 0;
+            if (::read(fromChild_, &c, 1) != 1) return "<eof>";
+            if (c == '\n') return line;
+            line += c;
+        }
     }
 
     pid_t pid_ = -1;
     FILE* toChild_ = nullptr;
-    FILE* fromChild_ = nullptr;
+    int fromChild_ = -1;
     bool ready_ = false;
 };
 

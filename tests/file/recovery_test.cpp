@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,8 +37,8 @@ struct OddTable {
         table.setCell(6, 6, "abc");
         table.setCell(7, 6, "abc");
         table.setCell(3, 1, "\xff\x01 not UTF-8");
-        table.setCell(7, 7, "99");                     // the row past the last step
-        table.setCell(9, 2, "2147483647");            // a column past the last channel
+        table.setCell(7, 7, "99");          // the row past the last step
+        table.setCell(9, 2, "2147483647");  // a column past the last channel
         table.setCell(600, 3, "far right");
         table.setCell(0, 4, "Schritt 17");
     }
@@ -136,7 +136,8 @@ TEST(RecoveryFile, FlippedByteIsRefusedWhereverItIs) {
 Bytes withVersion(Bytes bytes, std::uint32_t version) {
     for (int i = 0; i < 4; ++i) bytes[8 + std::size_t(i)] = std::uint8_t(version >> (8 * i));
     const std::uint32_t sum = crc32(std::span(bytes).first(bytes.size() - 4));
-    for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + std::size_t(i)] = std::uint8_t(sum >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[bytes.size() - 4 + std::size_t(i)] = std::uint8_t(sum >> (8 * i));
     return bytes;
 }
 
@@ -192,7 +193,8 @@ std::string killedSession(const std::string& folder, const char* text) {
         [&] {
             auto* session = new RecoverySession(folder);  // never destroyed: the program dies
             session->write(stateWith(text));
-            writeBytes(pathFile, Bytes(session->recoveryPath().begin(), session->recoveryPath().end()));
+            writeBytes(pathFile,
+                       Bytes(session->recoveryPath().begin(), session->recoveryPath().end()));
             ::_exit(0);
             return 0;
         },
