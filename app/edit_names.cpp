@@ -42,6 +42,9 @@ QString editName(EditKind kind) {
         case EditKind::Load:
             name = "laden";
             break;
+        case EditKind::Restore:
+            name = "Sitzung wiederherstellen";
+            break;
     }
     return QString::fromUtf8(name);
 }

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <initializer_list>
 #include <iostream>
@@ -40,6 +43,7 @@
 #include "placed_label.h"
 #include "preview_window.h"
 #include "random_source.h"
+#include "recovery_keeper.h"
 #include "spin_control.h"
 #include "step_grid.h"
 #include "step_table_model.h"
@@ -140,9 +144,11 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     showHistory();
     grid->selectCellQuietly(model_->index(0, 0));
     grid->setFocus();
+    startRecovery();
 }
 
 MainWindow::~MainWindow() {
+    recovery_.reset();
     // Focus moves while the children go; the count fields go first.
     disconnect(countFieldLeft_);
     // The preview reads the document and watches the model and the grid's selection.
@@ -244,6 +250,7 @@ void MainWindow::buildGrid() {
 // The menus of the menu bar in their order, then the grid's context menu.
 void MainWindow::buildMenus() {
     buildSequencesMenu();
+    buildFileMenu();
     buildEditMenu();
     buildViewMenu();
     buildGridMenu();
@@ -273,6 +280,66 @@ void MainWindow::buildPatternPanels(QWidget* client) {
            &MainWindow::colourSweepGenerateClicked);
     connect(colourSweepPanel->cancelButton, &QPushButton::clicked, colourSweepPanel,
             &QWidget::hide);
+}
+
+void MainWindow::buildFileMenu() {
+    fileMenu = menuBar()->addMenu(QStringLiteral("Datei"));
+    fileMenu->setObjectName(QStringLiteral("Datei1"));
+    restoreSessionAction =
+        fileMenu->addAction(QString::fromUtf8("Letzte Sitzung wiederherstellen"));
+    restoreSessionAction->setObjectName(QStringLiteral("LetzteSitzungwiederherstellen1"));
+    restoreSessionAction->setEnabled(false);
+    handle(restoreSessionAction, &QAction::triggered, &MainWindow::restoreSessionTriggered);
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] { showOfferedSession(); });
+}
+
+// Every change of the document reaches the model, so the model's notifications tell the keeper.
+void MainWindow::startRecovery() {
+    recovery_ = std::make_unique<RecoveryKeeper>(
+        document_, recoveryFolderPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
+        std::cerr);
+    const auto changed = [this] { recovery_->changed(); };
+    connect(model_, &QAbstractItemModel::dataChanged, this, changed);
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, changed);
+    connect(model_, &QAbstractItemModel::modelReset, this, changed);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model_, &QAbstractItemModel::columnsInserted, this, changed);
+    connect(model_, &QAbstractItemModel::columnsRemoved, this, changed);
+    showOfferedSession();
+}
+
+void MainWindow::showOfferedSession() {
+    const QString text = QString::fromUtf8("Letzte Sitzung wiederherstellen");
+    const auto session = recovery_->offered();
+    restoreSessionAction->setEnabled(session.has_value());
+    if (!session) {
+        restoreSessionAction->setText(text);
+        return;
+    }
+    const QString when =
+        QDateTime::fromSecsSinceEpoch(session->writtenAt).toString(QStringLiteral("dd.MM. HH:mm"));
+    restoreSessionAction->setText(QString::fromUtf8("%1 (%2, %3 × %4)")
+                                      .arg(text, when)
+                                      .arg(session->steps)
+                                      .arg(session->channels));
+}
+
+TableChange MainWindow::restoreSessionTriggered() {
+    TableChange change;
+    if (const auto session = recovery_->offered()) {
+        if (const auto state = recovery_->takeOver(*session)) {
+            change = document_.load(
+                [&state](StepTable& table, StepCounts& counts) {
+                    counts.setSteps(state->steps);
+                    counts.setChannels(state->channels);
+                    table.restore(state->table);
+                },
+                EditKind::Restore);
+        }
+    }
+    showOfferedSession();
+    return change;
 }
 
 void MainWindow::buildEditMenu() {
@@ -325,6 +392,11 @@ bool MainWindow::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) recovery_->finish();
+}
+
 void MainWindow::run(const std::function<TableChange()>& handler) {
     TableChange change;
     try {
@@ -339,6 +411,7 @@ void MainWindow::run(const std::function<TableChange()>& handler) {
         dialogs_->error(this, errorMessage(std::current_exception(), std::cerr));
     }
     present(change);
+    if (std::exchange(cleanAfterHandler_, false)) recovery_->clean();
 }
 
 TableChange MainWindow::wholeTableChange() const {
@@ -404,14 +477,19 @@ void MainWindow::openFile(const QString& path) {
 }
 
 TableChange MainWindow::loadFile(const QString& name) {
-    return document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
-        loadAnimation(table, counts, path);
-    });
+    TableChange change =
+        document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
+            loadAnimation(table, counts, path);
+        });
+    cleanAfterHandler_ = true;
+    return change;
 }
 
 TableChange MainWindow::saveClicked() {
     const auto name = dialogs_->saveFileName(this);
-    if (name) saveAnimation(document_.table(), nativePath(*name));
+    if (!name) return {};
+    saveAnimation(document_.table(), nativePath(*name));
+    cleanAfterHandler_ = true;
     return {};
 }
 

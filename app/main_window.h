@@ -23,6 +23,7 @@ class StepTableModel;
 class GeneratorPanel;
 class StepGrid;
 class PreviewWindow;
+class RecoveryKeeper;
 
 // The main window. It owns the document, and every change of it takes one road: a user event
 // reaches a handler here, the handler runs one operation of the document on the current step, and
@@ -71,6 +72,8 @@ public:
     QAction* randomSwitchingAction;
     QAction* chaseAction;
     QAction* colourSweepAction;
+    QMenu* fileMenu;
+    QAction* restoreSessionAction;
     QMenu* editMenu;
     QAction* undoAction;
     QAction* redoAction;
@@ -87,6 +90,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     using Handler = TableChange (MainWindow::*)();
@@ -95,6 +99,10 @@ private:
     void buildGrid();
     void buildMenus();
     void buildSequencesMenu();
+    void buildFileMenu();
+    void startRecovery();
+    // Names the session that can be taken back, or greys the entry out when there is none.
+    void showOfferedSession();
     void buildEditMenu();
     void buildViewMenu();
     void buildGridMenu();
@@ -145,6 +153,7 @@ private:
     void undoTriggered();
     void redoTriggered();
     TableChange copyCurrentStepTo(int target);
+    TableChange restoreSessionTriggered();
 
     QMetaObject::Connection countFieldLeft_;
     StepDocument document_;
@@ -154,4 +163,8 @@ private:
     std::function<std::uint32_t()> seedSource_;
     FrameSinkFactory frameSinkFactory_;
     bool chasePanelOpened_ = false;
+    // Goes before the document it reads.
+    std::unique_ptr<RecoveryKeeper> recovery_;
+    // The handler running has brought the document to a file's state (load, save).
+    bool cleanAfterHandler_ = false;
 };

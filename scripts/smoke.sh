@@ -32,6 +32,8 @@ done
 [ -x "$program" ] || { echo "SMOKE FAIL: no program at $program (build first)" >&2; exit 1; }
 
 work="$(mktemp -d)"
+# Recovery files of the run stay in the scratch folder, away from the user's state folder.
+export XDG_STATE_HOME="$work/state"
 pids=()
 program_pid=""
 cleanup() {
@@ -121,11 +123,12 @@ done
 xdo search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 && fail "the dialog stays open after Escape"
 xdo windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
 
-# Ansicht lies at (165, 8) in the menu bar, after Verläufe and Bearbeiten, its entry Vorschau just
-# below it. The output stays off: a click on it would send to whatever olad runs on this machine.
-xdo mousemove --window "$window" 165 8 click 1
+# Ansicht lies at (210, 8) in the menu bar, after Verläufe, Datei and Bearbeiten, its entry
+# Vorschau just below it. The output stays off: a click on it would send to whatever olad runs on
+# this machine.
+xdo mousemove --window "$window" 210 8 click 1
 sleep 0.5
-xdo mousemove --window "$window" 190 31 click 1
+xdo mousemove --window "$window" 235 31 click 1
 preview=""
 for _ in $(seq 1 $((wait_seconds * 10))); do
     preview="$(xdo search --onlyvisible --name '^Vorschau$' 2>/dev/null | head -n 1 || true)"

@@ -24,6 +24,7 @@ enum class EditKind : std::uint8_t {
     Chase,
     ColourSweep,
     Load,
+    Restore,
 };
 
 // One undoable step: its kind, the cell the user acted on, and every change it made, in order.

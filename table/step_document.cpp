@@ -231,8 +231,8 @@ TableChange StepDocument::generateColourSweep(const ColourSweep& sweep) {
     return replaced(before);
 }
 
-TableChange StepDocument::load(const Loader& loader) {
-    const Step recorded(*this, EditKind::Load, -1, -1);
+TableChange StepDocument::load(const Loader& loader, EditKind kind) {
+    const Step recorded(*this, kind, -1, -1);
     const Dimensions before = dimensions();
     loader(table_, counts_);
     counts_.takeRefreshed();

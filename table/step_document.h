@@ -69,7 +69,8 @@ public:
     // The two patterns over steps 1 ... N, as generateChase and generateColourSweep write them.
     TableChange generateChase(const Chase& chase);
     TableChange generateColourSweep(const ColourSweep& sweep);
-    TableChange load(const Loader& loader);
+    // `kind` names the step: a file loaded, or a session taken back from its recovery file.
+    TableChange load(const Loader& loader, EditKind kind = EditKind::Load);
 
     // Ends the step of typing into a cell, or of setting a count, that is under way.
     void endVisit();

@@ -378,6 +378,76 @@ void StepTable::refreshGeneric(TableChange& change) {
     }
 }
 
+TableSnapshot StepTable::snapshot() const {
+    TableSnapshot shot;
+    shot.columnCount = colCount_;
+    shot.rowCount = rowCount_;
+    shot.width = kDenseCols;
+    shot.rows = denseRows_;
+    shot.cells = dense_;
+    if (texts_.liveCount() > 0) shot.texts = texts_.texts();
+    shot.farCells.reserve(overflow_.size());
+    for (const auto& [key, text] : overflow_)
+        shot.farCells.push_back({key.second, key.first, text});
+    return shot;
+}
+
+namespace {
+
+void checkSnapshot(const TableSnapshot& shot) {
+    if (shot.width < 0 || shot.rows < 0 ||
+        shot.cells.size() != std::size_t(shot.width) * std::size_t(shot.rows))
+        throw std::invalid_argument("StepTable: snapshot cells do not fill its rows");
+    for (const StoredCell& cell : shot.cells) {
+        if (cell.kind > CellKind::Text ||
+            (cell.kind == CellKind::Text &&
+             (cell.num < 0 || std::size_t(cell.num) >= shot.texts.size())))
+            throw std::invalid_argument("StepTable: snapshot cell of no kind or text");
+    }
+    for (const FarCell& far : shot.farCells) checkIndex(far.col, far.row);
+}
+
+}  // namespace
+
+void StepTable::restore(const TableSnapshot& shot) {
+    checkSnapshot(shot);
+    std::vector<TextPool::Slot> slotOf(shot.texts.size(), -1);
+    const int width = std::min(shot.width, kDenseCols);
+    const int rows = std::min(std::max(denseRows_, shot.rows), kDenseRows);
+    for (int r = 0; r < rows; ++r) {
+        const StoredCell* from =
+            r < shot.rows ? shot.cells.data() + std::size_t(r) * std::size_t(shot.width) : nullptr;
+        for (int c = 0; c < kDenseCols; ++c) {
+            const Cell wanted = from && c < width ? from[c] : Cell{};
+            const Cell* now = denseCell(c, r);
+            const Cell current = now ? *now : Cell{};
+            if (wanted.kind != Kind::Text) {
+                if (current == wanted) continue;
+                if (recorder_) touchRow(r);
+                assign(denseCellForWrite(c, r), wanted);
+                continue;
+            }
+            const std::string& text = shot.texts[std::size_t(wanted.num)];
+            if (current.kind == Kind::Text && texts_.text(current.num) == text) continue;
+            if (recorder_) touchRow(r);
+            // A text that reads as a number or a label is kept as such, as setCell keeps it.
+            Cell& target = denseCellForWrite(c, r);
+            TextPool::Slot& slot = slotOf[std::size_t(wanted.num)];
+            if (slot >= 0) {
+                assign(target, Cell{Kind::Text, slot});
+                continue;
+            }
+            const Cell classified = classify(text);
+            if (classified.kind == Kind::Text) slot = classified.num;
+            assign(target, classified);
+        }
+    }
+    std::vector<std::pair<int, int>> gone;
+    for (const auto& [key, text] : overflow_) gone.push_back(key);
+    for (const auto& [row, col] : gone) setCell(col, row, {});
+    for (const FarCell& far : shot.farCells) setCell(far.col, far.row, far.text);
+}
+
 std::size_t StepTable::memoryBytes() const noexcept {
     std::size_t bytes = dense_.capacity() * sizeof(Cell);
     bytes += texts_.memoryBytes();

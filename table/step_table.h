@@ -13,9 +13,10 @@
 
 #include "step_limits.h"
 #include "table_change.h"
+#include "table_snapshot.h"
+#include "text_pool.h"
 
 class EditRecord;
-#include "text_pool.h"
 
 // The animation being edited: a sparse table of text cells addressed by (column, row), with
 // visible dimensions columnCount x rowCount. Behaves exactly like a grid of plain strings in which
@@ -74,6 +75,13 @@ public:
     // labels whose text this changed.
     TableChange refresh();
 
+    // Every cell and the dimensions as they stand: a copy of the block and of the texts, cheap
+    // enough to take after every burst of edits.
+    [[nodiscard]] TableSnapshot snapshot() const;
+    // Makes every cell what the snapshot holds, as one change of every cell that differs (recorded
+    // like any other). The dimensions stay; the snapshot's are for the caller to set.
+    void restore(const TableSnapshot& snapshot);
+
     // Bytes held by the store, for the benchmarks.
     [[nodiscard]] std::size_t memoryBytes() const noexcept;
 
@@ -89,19 +97,8 @@ public:
     void redo(const EditRecord& record);
 
 private:
-    enum class Kind : std::uint32_t {
-        Empty,
-        Number,
-        StepLabel,
-        ChannelLabel,
-        HoldHeader,
-        DimHeader,
-        Text
-    };
-    struct Cell {
-        Kind kind = Kind::Empty;
-        std::int32_t num = 0;  // the number, the label's number, or the text's pool slot
-    };
+    using Kind = CellKind;
+    using Cell = StoredCell;  // a text cell's number is its pool slot
     static_assert(sizeof(Cell) == 8);
 
     [[nodiscard]] static bool isDense(int col, int row) noexcept {

@@ -23,6 +23,8 @@ public:
         return texts_[std::size_t(slot)];
     }
     [[nodiscard]] std::size_t liveCount() const noexcept { return live_; }
+    // Every slot's text by slot number; a free slot's is empty.
+    [[nodiscard]] const std::vector<std::string>& texts() const noexcept { return texts_; }
     [[nodiscard]] std::size_t memoryBytes() const noexcept;
 
 private:

@@ -120,7 +120,8 @@ private slots:
         f_.shown();
         QStringList menus;
         for (QAction* action : f_.form->menuBar()->actions()) menus << action->text();
-        QCOMPARE(menus.mid(0, 2), (QStringList{QString::fromUtf8("Verläufe"), "Bearbeiten"}));
+        QCOMPARE(menus.mid(0, 3),
+                 (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten"}));
         QAction* undo = f_.form->undoAction;
         QAction* redo = f_.form->redoAction;
         QVERIFY(!undo->isEnabled());

@@ -13,6 +13,8 @@ fail() {
 }
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+# Recovery files stay in the scratch folder, away from the user's state folder.
+export XDG_STATE_HOME="$scratch/state"
 
 # Help and version need no display.
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version)" ||
