@@ -307,7 +307,8 @@ bool MainWindow::event(QEvent* event) {
 }
 
 bool MainWindow::keyboardInGrid() const {
-    const QWidget* focus = QApplication::focusWidget();
+    // The window's own focus child: while a menu is open, the application's focus is the menu's.
+    const QWidget* focus = focusWidget();
     if (!focus) return false;
     if (focus == loadButton || focus == saveButton) return buttonTookKeyboardFromGrid_;
     return focus == grid || grid->isAncestorOf(focus);

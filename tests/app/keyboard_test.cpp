@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 
 #include "form_fixture.h"
@@ -42,6 +43,19 @@ class KeyboardTest : public QObject {
             return editor && QApplication::focusWidget() == editor &&
                    f_.form->grid->currentIndex().isValid();
         });
+    }
+    // Right-clicks the current cell as the window system sends it and picks the item with the
+    // keys, as a user does.
+    void chooseFromGridMenu(QAction* item) {
+        QMenu* menu = f_.form->gridMenu;
+        const QPoint at = f_.editor()->mapTo(f_.form.get(), f_.editor()->rect().center());
+        QTest::mouseClick(f_.form->windowHandle(), Qt::RightButton, {}, at);
+        QTRY_VERIFY(menu->isVisible());
+        const int place = int(menu->actions().indexOf(item));
+        for (int i = 0; i <= place; ++i) QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction(), item);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(!menu->isVisible());
     }
     void putSteps() {
         for (int r = 1; r <= 4; ++r)
@@ -164,7 +178,7 @@ private slots:
         QFETCH(int, row);
         putSteps();
         QVERIFY(f_.focusCell(3, row));
-        f_.form->deleteStepAction->trigger();
+        chooseFromGridMenu(f_.form->deleteStepAction);
         QCOMPARE(f_.form->document().steps(), 3);
         QVERIFY(keyboardInEditor());
         QCOMPARE(f_.form->currentStep(), std::min(row, 3));
@@ -175,7 +189,7 @@ private slots:
     void deleteOfTheOnlyStepKeepsTheKeyboard() {
         f_.form->stepCountField->enter(1);
         QVERIFY(f_.focusCell(4, 1));
-        f_.form->deleteStepAction->trigger();
+        chooseFromGridMenu(f_.form->deleteStepAction);
         QVERIFY(keyboardInEditor());
         QTest::keyClicks(QApplication::focusWidget(), "8");
         QCOMPARE(f_.cell(4, 1), std::string("8"));
