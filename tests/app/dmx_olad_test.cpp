@@ -167,8 +167,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Ausgabe an Universum 1"), kWaitMs);
         receiver.reset();
         olad->kill();
-        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Keine Verbindung zum DMX-Dienst (olad)"),
-                                  kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            status(), QStringLiteral("Keine Verbindung zum DMX-Dienst (olad)"), kWaitMs);
         QTest::qWait(1500);
         QCOMPARE(status(), QStringLiteral("Keine Verbindung zum DMX-Dienst (olad)"));
 
