@@ -48,6 +48,7 @@
 #include "step_grid.h"
 #include "step_table_model.h"
 #include "switching_sequence.h"
+#include "window_undo_keys.h"
 
 namespace {
 
@@ -129,6 +130,10 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     connect(generatorPanel->cancelButton, &QPushButton::clicked, this,
             [this] { generatorCancelled(); });
     buildPatternPanels(client);
+    for (QLineEdit* field : {stepCountField->edit(), channelCountField->edit(),
+                             generatorPanel->litField, generatorPanel->changesField}) {
+        leaveUndoToTheWindow(field);
+    }
     setAccessibleNames(*this);
 
     resize(kFormWidth, kFormHeight);
@@ -358,7 +363,10 @@ void MainWindow::buildEditMenu() {
     // Typing opens a step without passing a handler here; the model tells of every change.
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showHistory(); });
     countFieldLeft_ =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (now == loadButton || now == saveButton) {
+                buttonTookKeyboardFromGrid_ = old && (old == grid || grid->isAncestorOf(old));
+            }
             if (old == stepCountField->edit() || old == channelCountField->edit()) {
                 document_.endVisit();
                 showHistory();
@@ -397,7 +405,27 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (event->isAccepted()) recovery_->finish();
 }
 
+bool MainWindow::keyboardInGrid() const {
+    // The window's own focus child: while a menu is open, the application's focus is the menu's.
+    const QWidget* focus = focusWidget();
+    if (!focus) return false;
+    if (focus == loadButton || focus == saveButton) return buttonTookKeyboardFromGrid_;
+    return focus == grid || grid->isAncestorOf(focus);
+}
+
+void MainWindow::keepKeyboard(const std::function<void()>& operation) {
+    const bool inGrid = keyboardInGrid();
+    if (inGrid) grid->closeEditorKeepingKeyboard();
+    operation();
+    if (inGrid) grid->takeKeyboard();
+}
+
 void MainWindow::run(const std::function<TableChange()>& handler) {
+    keepKeyboard([this, &handler] { present(changeOf(handler)); });
+    if (std::exchange(cleanAfterHandler_, false)) recovery_->clean();
+}
+
+TableChange MainWindow::changeOf(const std::function<TableChange()>& handler) {
     TableChange change;
     try {
         change = handler();
@@ -410,8 +438,7 @@ void MainWindow::run(const std::function<TableChange()>& handler) {
         present(wholeTableChange());
         dialogs_->error(this, errorMessage(std::current_exception(), std::cerr));
     }
-    present(change);
-    if (std::exchange(cleanAfterHandler_, false)) recovery_->clean();
+    return change;
 }
 
 TableChange MainWindow::wholeTableChange() const {
@@ -441,9 +468,13 @@ void MainWindow::showHistory() {
     redoAction->setEnabled(redo != nullptr);
 }
 
-void MainWindow::undoTriggered() { presentHistory(document_.undo()); }
+void MainWindow::undoTriggered() {
+    keepKeyboard([this] { presentHistory(document_.undo()); });
+}
 
-void MainWindow::redoTriggered() { presentHistory(document_.redo()); }
+void MainWindow::redoTriggered() {
+    keepKeyboard([this] { presentHistory(document_.redo()); });
+}
 
 void MainWindow::presentHistory(const HistoryChange& moved) {
     present(moved.change);

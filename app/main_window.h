@@ -111,12 +111,18 @@ private:
     // Runs one handler and shows what it changed; a file error or any other failure ends it in
     // the error box.
     void run(const std::function<TableChange()>& handler);
+    [[nodiscard]] TableChange changeOf(const std::function<TableChange()>& handler);
     // A change that has the grid show the whole table again.
     [[nodiscard]] TableChange wholeTableChange() const;
     // Connects a signal to a handler that runs through run().
     template <typename Sender, typename Signal>
     void handle(Sender* sender, Signal signal, Handler handler);
     void present(const TableChange& change);
+    // Whether the keyboard is in the grid, or was there until a button of the panel took it.
+    [[nodiscard]] bool keyboardInGrid() const;
+    // Runs an operation; when the grid had the keyboard before, it has it after, with the editor
+    // open on the current cell.
+    void keepKeyboard(const std::function<void()>& operation);
     // Shows what an undo or a redo changed and puts the current cell on the step it touched.
     void presentHistory(const HistoryChange& moved);
     void showHistory();
@@ -156,6 +162,7 @@ private:
     TableChange restoreSessionTriggered();
 
     QMetaObject::Connection countFieldLeft_;
+    bool buttonTookKeyboardFromGrid_ = false;
     StepDocument document_;
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;

@@ -125,6 +125,26 @@ void StepGrid::openEditorOnCurrent() {
     edit(current, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
+void StepGrid::closeEditorKeepingKeyboard() {
+    // Closed by the view itself, the editor hands the keyboard to the grid and writes nothing;
+    // left open, it could go with its row and take the keyboard with it.
+    if (QWidget* editor = editorWidget(); editor && editor->hasFocus())
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void StepGrid::takeKeyboard() {
+    if (!currentIndex().isValid() && model() && model()->rowCount() > 0 &&
+        model()->columnCount() > 0) {
+        selectCellQuietly(model()->index(0, 0));
+    }
+    if (QWidget* editor = editorWidget()) {
+        editor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+    openEditorOnCurrent();
+}
+
 void StepGrid::reopenEditorLater() {
     QTimer::singleShot(0, this, [this] {
         if (hasFocus()) openEditorOnCurrent();

@@ -29,6 +29,12 @@ public:
     // The top row of the selected range, as a model row.
     [[nodiscard]] int topSelectedRow() const;
     void openEditorOnCurrent();
+    // Takes the keyboard focus, with the editor open on the current cell; without a current cell,
+    // the first cell becomes current.
+    void takeKeyboard();
+    // Closes an editor that has the keyboard, which stays with the grid; before a change that
+    // may take the editor's cell away.
+    void closeEditorKeepingKeyboard();
     // The open in-place editor, if any.
     [[nodiscard]] QWidget* editorWidget() const;
     // The menu a right click anywhere in the grid opens: on a cell or its editor, on a header

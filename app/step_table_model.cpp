@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "brightness.h"
 #include "cell_tint.h"
 #include "step_document.h"
 #include "step_limits.h"
+#include "value_rules.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ QVariant StepTableModel::data(const QModelIndex& index, int role) const {
     const int col = tableColumn(index);
     const int row = tableRowOf(index.row());
     if (role == Qt::BackgroundRole && col >= kFirstChannelCol)
-        return QBrush(cellTint(shownBrightness(document_.table().readCell(col, row))));
+        return QBrush(cellTint(channelValue(document_.table().readCell(col, row))));
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     return cellText(col, row);
 }

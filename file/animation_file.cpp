@@ -21,6 +21,7 @@
 #include "step_record.h"
 #include "step_table.h"
 #include "unique_fd.h"
+#include "value_rules.h"
 
 namespace {
 
@@ -140,10 +141,10 @@ Bytes buildRecords(const StepTable& table) {
     for (int row = 1; row <= steps; ++row) {
         record.Marks = row == 1 ? kFirstMark : row == steps ? kLastMark : std::uint8_t{0};
         table.readCells(kHoldCol, row, std::span(values).first(2 + std::size_t(channels)));
-        record.HoldTime = static_cast<std::uint16_t>(values[0]);
-        record.DimTime = static_cast<std::uint16_t>(values[1]);
+        record.HoldTime = timeValue(values[0]);
+        record.DimTime = timeValue(values[1]);
         for (int i = 0; i < channels; ++i)
-            record.Channels[std::size_t(i)] = static_cast<std::uint8_t>(values[2 + std::size_t(i)]);
+            record.Channels[std::size_t(i)] = channelValue(values[2 + std::size_t(i)]);
         record.encode(
             std::span(out).subspan(std::size_t(row - 1) * kRecordSize).first<kRecordSize>());
     }

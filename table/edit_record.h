@@ -12,9 +12,10 @@
 // exactly: every cell it changed with its text before and after, every row move with the rows
 // the move overwrote, and the dimensions before and after. Unchanged cells cost nothing.
 //
-// The changes are kept as one byte string of segments in the order they happened; cells whose
-// texts are all numbers from 0 to 255 take one byte each, other cells five bytes, and texts that
-// are not numbers or labels are kept beside the bytes.
+// The changes are kept as one byte string of segments in the order they happened, a row's label,
+// times and channels apart; a run of cells that were all empty takes no byte per cell, one whose
+// texts are all numbers from 0 to 255 one byte each, other cells five bytes, and texts that are
+// not numbers or labels are kept beside the bytes.
 class EditRecord {
 public:
     [[nodiscard]] bool empty() const noexcept {

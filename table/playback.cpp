@@ -4,14 +4,14 @@
 #include <array>
 #include <cassert>
 
-#include "brightness.h"
 #include "step_limits.h"
 #include "step_table.h"
+#include "value_rules.h"
 
 namespace {
 
 [[nodiscard]] PlaybackMillis timeOf(const StepTable& table, int col, int row) {
-    return std::clamp<std::int32_t>(table.readCell(col, row), 0, kMaxTime) * kMillisPerTenth;
+    return PlaybackMillis{timeValue(table.readCell(col, row))} * kMillisPerTenth;
 }
 
 // a + (b - a) * num / den, rounded to the nearest value, halves away from a.
@@ -56,7 +56,7 @@ void Playback::stepValues(int step, std::span<std::uint8_t> values) const {
     std::array<std::int32_t, kMaxChannels> read{};
     const std::size_t count = std::min(values.size(), std::size_t(channels_));
     table_.readCells(kFirstChannelCol, step, std::span(read).first(count));
-    for (std::size_t i = 0; i < count; ++i) values[i] = shownBrightness(read[i]);
+    for (std::size_t i = 0; i < count; ++i) values[i] = channelValue(read[i]);
 }
 
 void Playback::valuesAt(PlaybackMillis t, std::span<std::uint8_t> values) const {

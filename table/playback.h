@@ -19,8 +19,8 @@ struct PlaybackPosition {
 
 // The animation played as a loop: each step fades from the previous step's values to its own over
 // its dim time, then holds them for its hold time; step 1 follows the last step and fades from it.
-// A step whose times are both 0 shows its values for one frame. Times are read from the table as
-// 0 ... 65535 tenths, channel values as 0 ... 255.
+// A step whose times are both 0 shows its values for one frame. Times and channel values are the
+// values the cells stand for (timeValue, channelValue): what the saved file plays.
 //
 // All arithmetic is exact integer arithmetic, so the values at time t are a pure function of the
 // table and t however long the animation has run. The playback keeps the steps' times it read;

@@ -26,7 +26,11 @@ std::string labelText(std::string_view prefix, std::int32_t n) {
 
 }  // namespace
 
-StepTable::StepTable() : colCount_(kInitialChannels + kExtraCols), rowCount_(kInitialSteps + 1) {}
+StepTable::StepTable() : colCount_(kInitialChannels + kExtraCols), rowCount_(kInitialSteps + 1) {
+    // Taken from the system as the rows are first written; growing the block by copying it would
+    // hold it twice at the moment of the copy.
+    dense_.reserve(std::size_t(kDenseRows) * kDenseCols);
+}
 
 StepTable::~StepTable() = default;
 
@@ -344,8 +348,8 @@ bool StepTable::rowNeedsClamp(const Cell* row, int cols) noexcept {
     for (int c = kHoldCol; c < timeEnd; ++c)
         needs |= std::uint32_t(row[c].kind != Kind::Number) | std::uint32_t(row[c].num > kMaxTime);
     for (int c = kFirstChannelCol; c < cols; ++c)
-        needs |= std::uint32_t(row[c].kind != Kind::Number) |
-                 std::uint32_t(row[c].num > kMaxBrightness);
+        needs |=
+            std::uint32_t(row[c].kind != Kind::Number) | std::uint32_t(row[c].num > kMaxBrightness);
     return needs != 0;
 }
 
@@ -449,7 +453,8 @@ void StepTable::restore(const TableSnapshot& shot) {
 }
 
 std::size_t StepTable::memoryBytes() const noexcept {
-    std::size_t bytes = dense_.capacity() * sizeof(Cell);
+    // The reserved block costs memory only where rows were written.
+    std::size_t bytes = dense_.size() * sizeof(Cell);
     bytes += texts_.memoryBytes();
     for (const auto& [key, text] : overflow_) bytes += 64 + text.capacity();
     return bytes;

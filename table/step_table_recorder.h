@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,7 +17,10 @@ struct StepTable::Recorder {
     EditRecord* record = nullptr;
     std::vector<int> slotOfRow;  // per dense row: its place in `rows`, or -1
     std::vector<int> rows;
-    std::vector<Cell> before;  // kDenseCols cells for each row of `rows`
+    // kDenseCols cells for each row of `rows` that was stored; copyAt says where each row's copy
+    // starts, or -1 for a row not stored yet, whose cells were all empty.
+    std::vector<Cell> before;
+    std::vector<std::ptrdiff_t> copyAt;
     std::map<std::pair<int, int>, std::optional<std::string>> farBefore;  // (col, row)
     bool paused = false;
 };

@@ -8,7 +8,26 @@
 
 namespace {
 
-enum class CellCoding : std::uint8_t { Bytes, Cells };
+enum class CellCoding : std::uint8_t { Bytes, Cells, Empty };
+
+std::size_t cellBytes(CellCoding coding) {
+    switch (coding) {
+        case CellCoding::Bytes:
+            return 1;
+        case CellCoding::Cells:
+            return 5;
+        case CellCoding::Empty:
+            break;
+    }
+    return 0;
+}
+
+// A row's label, its times and its channels are recorded apart, so that each part keeps the
+// shortest coding: a loaded step's channels are bytes, whatever its label and times are.
+struct ColumnGroup {
+    int first;
+    int last;
+};
 
 void putU8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
 
@@ -26,7 +45,7 @@ std::int32_t getI32(const std::vector<std::uint8_t>& in, std::size_t& at) {
 // The offset just past `count` encoded cells at `at`.
 std::size_t skipCells(const std::vector<std::uint8_t>& in, std::size_t at, int count) {
     const auto coding = CellCoding(in[at++]);
-    return at + std::size_t(count) * (coding == CellCoding::Bytes ? 1 : 5);
+    return at + std::size_t(count) * cellBytes(coding);
 }
 
 constexpr std::int32_t kNoText = -1;
@@ -68,13 +87,17 @@ void StepTable::touchRow(int row) {
     if (rec.slotOfRow[std::size_t(row)] >= 0) return;
     rec.slotOfRow[std::size_t(row)] = static_cast<int>(rec.rows.size());
     rec.rows.push_back(row);
-    const std::size_t at = rec.before.size();
-    rec.before.resize(at + kDenseCols);
-    if (const Cell* cells = denseCell(0, row)) {
-        std::copy_n(cells, kDenseCols, rec.before.begin() + std::ptrdiff_t(at));
-        if (texts_.liveCount() > 0)
-            for (int c = 0; c < kDenseCols; ++c) retain(cells[c]);
+    const Cell* cells = denseCell(0, row);
+    if (!cells || std::all_of(cells, cells + kDenseCols,
+                              [](const Cell& cell) { return cell.kind == Kind::Empty; })) {
+        // A load or a generation into an empty table would otherwise copy megabytes of nothing.
+        rec.copyAt.push_back(-1);
+        return;
     }
+    rec.copyAt.push_back(std::ptrdiff_t(rec.before.size()));
+    rec.before.insert(rec.before.end(), cells, cells + kDenseCols);
+    if (texts_.liveCount() > 0)
+        for (int c = 0; c < kDenseCols; ++c) retain(cells[c]);
 }
 
 void StepTable::touchFarCell(int col, int row) {
@@ -88,10 +111,15 @@ void StepTable::touchFarCell(int col, int row) {
 }
 
 void StepTable::encodeCells(EditRecord& record, const Cell* cells, int count) const {
+    auto& out = record.data_;
+    if (std::all_of(cells, cells + count,
+                    [](const Cell& cell) { return cell.kind == Kind::Empty; })) {
+        putU8(out, std::uint8_t(CellCoding::Empty));
+        return;
+    }
     const bool bytes = std::all_of(cells, cells + count, [](const Cell& cell) {
         return cell.kind == Kind::Number && cell.num >= 0 && cell.num <= 0xFF;
     });
-    auto& out = record.data_;
     if (bytes) {
         putU8(out, std::uint8_t(CellCoding::Bytes));
         // Sized once: a generation encodes half a million cells.
@@ -120,6 +148,10 @@ std::size_t StepTable::decodeCells(const EditRecord& record, std::size_t at, int
     cells.resize(std::size_t(count));
     const auto coding = CellCoding(in[at++]);
     for (int i = 0; i < count; ++i) {
+        if (coding == CellCoding::Empty) {
+            cells[std::size_t(i)] = Cell{};
+            continue;
+        }
         if (coding == CellCoding::Bytes) {
             cells[std::size_t(i)] = Cell{Kind::Number, in[at++]};
             continue;
@@ -145,16 +177,22 @@ void StepTable::sealTouchedRows() {
     EditRecord& record = *rec.record;
     auto& out = record.data_;
     const Cell empty{};
+    static const std::vector<Cell> noCells(kDenseCols);
+    constexpr ColumnGroup kGroups[] = {
+        {0, kHoldCol - 1}, {kHoldCol, kFirstChannelCol - 1}, {kFirstChannelCol, kDenseCols - 1}};
+    std::vector<Cell> current;
     for (std::size_t i = 0; i < rec.rows.size(); ++i) {
         const int row = rec.rows[i];
-        Cell* old = rec.before.data() + i * kDenseCols;
+        const bool copied = rec.copyAt[i] >= 0;
+        const Cell* old = copied ? rec.before.data() + rec.copyAt[i] : noCells.data();
         const Cell* now = denseCell(0, row);
         const auto cellAt = [&](int c) -> const Cell& { return now ? now[c] : empty; };
         const auto differs = [&](int c) { return !sameText(old[c], cellAt(c)); };
-        int first = 0;
-        while (first < kDenseCols && !differs(first)) ++first;
-        if (first < kDenseCols) {
-            int last = kDenseCols - 1;
+        for (const ColumnGroup group : kGroups) {
+            int first = group.first;
+            while (first <= group.last && !differs(first)) ++first;
+            if (first > group.last) continue;
+            int last = group.last;
             while (!differs(last)) --last;
             const int count = last - first + 1;
             putU8(out, std::uint8_t(EditRecord::Segment::Cells));
@@ -162,17 +200,18 @@ void StepTable::sealTouchedRows() {
             putI32(out, first);
             putI32(out, count);
             encodeCells(record, old + first, count);
-            std::vector<Cell> current(static_cast<std::size_t>(count));
+            current.resize(static_cast<std::size_t>(count));
             for (int c = 0; c < count; ++c) current[std::size_t(c)] = cellAt(first + c);
             encodeCells(record, current.data(), count);
             record.rows_.include(row);
         }
-        if (texts_.liveCount() > 0)
+        if (copied && texts_.liveCount() > 0)
             for (int c = 0; c < kDenseCols; ++c) release(old[c]);
         rec.slotOfRow[std::size_t(row)] = -1;
     }
     rec.rows.clear();
     rec.before.clear();
+    rec.copyAt.clear();
     for (const auto& [key, old] : rec.farBefore) {
         const auto it = overflow_.find({key.second, key.first});
         const std::optional<std::string> now =

@@ -1,13 +1,17 @@
 #include "cell_tint.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
 
 #include "form_fixture.h"
+#include "preview_window.h"
 
 namespace {
 
@@ -80,13 +84,52 @@ private slots:
         QCOMPARE(background(picture, 2, 1), white);
         QCOMPARE(background(picture, 3, 2), cellTint(128));
         QCOMPARE(background(picture, 4, 2), full);
-        QCOMPARE(background(picture, 5, 2), white);
+        QCOMPARE(background(picture, 5, 2), cellTint(251));
 
         const QImage labels = form.grid->verticalHeader()->viewport()->grab().toImage();
         const QImage headers = form.grid->horizontalHeader()->viewport()->grab().toImage();
         const QRect label(0, 0, labels.width(), StepGrid::kRowHeight);
         QVERIFY(labels.pixelColor(label.right() - 3, label.bottom() - 3) != full);
         QVERIFY(headers.pixelColor(3 * StepGrid::kColumnWidth - 3, 3) != full);
+    }
+
+    // A cell stands for one value everywhere: the tint, the preview's lamps and the saved file
+    // agree, for a negative value the refresh keeps and for a text above the limit that the
+    // refresh has not reached yet (an undo can bring one back while the grid has no focus).
+    void whatIsShownIsWhatIsSaved() {
+        MainWindow& form = f_.shown();
+        form.channelCountField->enter(3);
+        QTemporaryDir folder;
+        f_.dialogs->saveName = folder.filePath("shown.dmx");
+        QVERIFY(f_.focusCell(3, 1));
+        QTest::keyClicks(f_.editor(), "-5");
+        QTest::keyClick(f_.editor(), Qt::Key_Tab);
+        QCOMPARE(f_.text(3, 1), QString("-5"));
+        form.previewAction->trigger();
+        QVERIFY(form.previewWindow);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        // The keyboard has left the grid, and nothing refreshes the table before the save.
+        form.saveButton->setFocus();
+        f_.put(4, 2, "300");
+        form.grid->selectCellQuietly(form.model().index(3, 0));
+        const QImage picture = gridPicture();
+        QCOMPARE(background(picture, 3, 1), cellTint(251));
+        QCOMPARE(background(picture, 4, 2), cellTint(255));
+
+        QCOMPARE(f_.cell(4, 2), std::string("300"));
+        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QFile saved(*f_.dialogs->saveName);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QCOMPARE(bytes.size(), 4 * 512);
+        QCOMPARE(std::uint8_t(bytes[8]), std::uint8_t(251));
+        QCOMPARE(std::uint8_t(bytes[512 + 9]), std::uint8_t(255));
+
+        form.grid->selectCellQuietly(form.model().index(0, 0));
+        QTRY_COMPARE(int(form.previewWindow->shownValues()[0]), 251);
+        form.grid->selectCellQuietly(form.model().index(1, 0));
+        QTRY_COMPARE(int(form.previewWindow->shownValues()[1]), 255);
     }
 
     // A view that keeps what it painted repaints a cell's background only when told the

@@ -89,20 +89,21 @@ TEST(AnimationFileSave, OneStepIsMarkedFirstOnly) {
     EXPECT_EQ(file[4], kFirstMark);
 }
 
-TEST(AnimationFileSave, TimesAreTheirLow16Bits) {
+TEST(AnimationFileSave, TimesAreTheirLow16BitsWithinTheLimit) {
     TempFolder folder;
     FreshTable t;
     t.table.setCell(1, 1, "65535");
     t.table.setCell(2, 1, "-1");
-    t.table.setCell(1, 2, "70000");  // not refreshed: 70000 & 0xFFFF = 4464 = 0x1170
+    t.table.setCell(1, 2,
+                    "70000");  // not refreshed: saved within the limit, as the refresh writes it
     t.table.setCell(2, 2, "$1F");
     saveAnimation(t.table, folder.file("times.dmx"));
     const Bytes file = readBytes(folder.file("times.dmx"));
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(Bytes(file.begin() + 512, file.begin() + 516), (Bytes{0x70, 0x11, 0x1F, 0x00}));
+    EXPECT_EQ(Bytes(file.begin() + 512, file.begin() + 516), (Bytes{0xFF, 0xFF, 0x1F, 0x00}));
 }
 
-TEST(AnimationFileSave, CellsAreReadAsTheyStand) {
+TEST(AnimationFileSave, CellsAreSavedAsTheValueTheyStandFor) {
     TempFolder folder;
     FreshTable t;
     t.table.setCell(3, 2, "300");
@@ -111,7 +112,7 @@ TEST(AnimationFileSave, CellsAreReadAsTheyStand) {
     t.table.setCell(4, 3, " 0x10");
     saveAnimation(t.table, folder.file("raw.dmx"));
     const Bytes file = readBytes(folder.file("raw.dmx"));
-    EXPECT_EQ(file[512 + 8], 44);
+    EXPECT_EQ(file[512 + 8], 255) << "within the limit the refresh applies";
     EXPECT_EQ(file[512 + 9], 255);
     EXPECT_EQ(file[1024 + 8], 0);
     EXPECT_EQ(file[1024 + 9], 16);

@@ -171,12 +171,14 @@ public:
         for (int r = 1; r <= rows - 1; ++r) {
             Bytes record(kRecordSize, 0);
             record[4] = r == 1 ? kFirstMark : r == rows - 1 ? kLastMark : 0;
-            const auto hold = std::uint16_t(value(1, r)), dim = std::uint16_t(value(2, r));
+            const auto hold = std::uint16_t(std::min(value(1, r), 65535));
+            const auto dim = std::uint16_t(std::min(value(2, r), 65535));
             record[0] = std::uint8_t(hold);
             record[1] = std::uint8_t(hold >> 8);
             record[2] = std::uint8_t(dim);
             record[3] = std::uint8_t(dim >> 8);
-            for (int c = 3; c < cols; ++c) record[std::size_t(c) + 5] = std::uint8_t(value(c, r));
+            for (int c = 3; c < cols; ++c)
+                record[std::size_t(c) + 5] = std::uint8_t(std::min(value(c, r), 255));
             out.insert(out.end(), record.begin(), record.end());
         }
         return out;

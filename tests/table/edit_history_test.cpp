@@ -628,4 +628,40 @@ TEST(EditRecord, TypingCostsFewBytes) {
     EXPECT_FALSE(record.reshapes());
 }
 
+// A full file loaded into a fresh table, rows written from the last one up as the loader does:
+// about a byte for each new channel value, and undo and redo give both tables back exactly.
+TEST(EditRecord, ALoadIntoAFreshTableCostsAboutAByteACell) {
+    const auto everyCell = [](const StepTable& table) {
+        std::vector<std::string> cells;
+        for (int r = 0; r < StepTable::kStoredRows; ++r)
+            for (int c = 0; c < kMaxChannels + kExtraCols; ++c) cells.push_back(table.cell(c, r));
+        return cells;
+    };
+    StepTable table;
+    TableCounts counts{table};
+    table.setCell(4, 2, "abc");
+    table.refresh();
+    const auto before = everyCell(table);
+    EditRecord record;
+    table.startRecording(record);
+    std::vector<std::int32_t> values(2 + kMaxChannels);
+    for (int r = kMaxSteps; r >= 1; --r) {
+        values[0] = 1000 + r;  // times need more than a byte
+        values[1] = r % 7;
+        for (int i = 0; i < kMaxChannels; ++i) values[2 + std::size_t(i)] = (r + i) % 256;
+        table.writeCells(kHoldCol, r, values);
+    }
+    counts.setSteps(kMaxSteps);
+    counts.setChannels(kMaxChannels);
+    table.refresh();
+    table.stopRecording();
+    const auto after = everyCell(table);
+    EXPECT_LE(record.bytes(), std::size_t(kMaxSteps) * (kMaxChannels + 80));
+
+    table.undo(record);
+    EXPECT_EQ(everyCell(table), before);
+    table.redo(record);
+    EXPECT_EQ(everyCell(table), after);
+}
+
 }  // namespace

@@ -101,14 +101,15 @@ TEST(PlaybackTest, EveryStepWithoutTimeShowsForOneFrame) {
         EXPECT_EQ(valuesAt(playback, frame * kFrame + kFrame / 2), (Values{frame % 3 + 1}));
 }
 
-TEST(PlaybackTest, ReadsUnrefreshedTextAsTheRefreshWillWriteIt) {
+// Unrefreshed text plays as the refresh will write it, and a negative value as the file stores it.
+TEST(PlaybackTest, PlaysEachCellAsTheValueItStandsFor) {
     StepTable table;
     put(table, {{"$A", " 10", {"300", "-5", "abc", " 0x20", "7 "}},
                 {"-3", "70000", {"0", "0", "0", "0", "0"}}});
     const Playback playback(table, 2, 5, kFrame);
     EXPECT_EQ(playback.stepStart(2), 2000);
-    EXPECT_EQ(playback.period(), 2000 + 65535 * kMillisPerTenth);
-    EXPECT_EQ(valuesAt(playback, 1000), (Values{255, 0, 0, 32, 0}));
+    EXPECT_EQ(playback.period(), 2000 + (65533 + 65535) * kMillisPerTenth);
+    EXPECT_EQ(valuesAt(playback, 1000), (Values{255, 251, 0, 32, 0}));
 }
 
 TEST(PlaybackTest, FadesDownAsExactlyAsUp) {
