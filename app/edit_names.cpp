@@ -36,6 +36,9 @@ QString editName(EditKind kind) {
         case EditKind::Load:
             name = "laden";
             break;
+        case EditKind::DmxTake:
+            name = "DMX übernehmen";
+            break;
     }
     return QString::fromUtf8(name);
 }

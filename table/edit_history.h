@@ -22,6 +22,7 @@ enum class EditKind : std::uint8_t {
     Fill,
     Generate,
     Load,
+    DmxTake,
 };
 
 // One undoable step: its kind, the cell the user acted on, and every change it made, in order.

@@ -43,6 +43,10 @@ PlaybackMillis Playback::stepStart(int step) const {
     return starts_[std::size_t(std::clamp(step, 1, steps()) - 1)];
 }
 
+PlaybackMillis Playback::dimTime(int step) const {
+    return dims_[std::size_t(std::clamp(step, 1, steps()) - 1)];
+}
+
 PlaybackPosition Playback::positionAt(PlaybackMillis t) const {
     PlaybackMillis inLoop = t % period();
     if (inLoop < 0) inLoop += period();

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] PlaybackMillis period() const noexcept { return starts_.back(); }
     // When the step (1 ... steps) begins within the first pass.
     [[nodiscard]] PlaybackMillis stepStart(int step) const;
+    // How long the step (1 ... steps) fades, within its length.
+    [[nodiscard]] PlaybackMillis dimTime(int step) const;
 
     // Where time t falls; t before 0 counts back from the end of the loop.
     [[nodiscard]] PlaybackPosition positionAt(PlaybackMillis t) const;
