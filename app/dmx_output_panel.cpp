@@ -108,7 +108,7 @@ QString DmxOutputPanel::statusText(OutputStatus status) const {
         case OutputStatus::Sending:
             return QStringLiteral("Ausgabe an Universum %1").arg(output_->universe());
         case OutputStatus::NoConnection:
-            return QStringLiteral("Keine Verbindung zu olad");
+            return QStringLiteral("Keine Verbindung zum DMX-Dienst (olad)");
         case OutputStatus::Off:
         case OutputStatus::Connecting:
             break;

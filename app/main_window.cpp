@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,14 +25,18 @@
 #include "button_pictures.h"
 #include "count_field.h"
 #include "dialogs.h"
+#include "dmx_input_panel.h"
 #include "dmx_output_panel.h"
 #include "edit_names.h"
 #include "error_message.h"
 #include "file_error.h"
 #include "frame_sink.h"
+#include "frame_source.h"
 #include "generator_panel.h"
+#include "ola_show.h"
 #ifdef VAROLUX_DMX_OLA
 #include "ola_frame_sink.h"
+#include "ola_frame_source.h"
 #endif
 #include "placed_label.h"
 #include "preview_window.h"
@@ -68,14 +73,24 @@ MainWindow::FrameSinkFactory defaultFrameSinkFactory() {
 #endif
 }
 
+MainWindow::FrameSourceFactory defaultFrameSourceFactory() {
+#ifdef VAROLUX_DMX_OLA
+    return [] { return std::make_unique<OlaFrameSource>(); };
+#else
+    return {};
+#endif
+}
+
 // The output sends what the preview shows: the current step while paused, the playback's
 // frame while playing.
-void addDmxOutput(PreviewWindow& preview, std::unique_ptr<FrameSink> sink) {
+DmxOutputPanel* addDmxOutput(PreviewWindow& preview, std::unique_ptr<FrameSink> sink) {
     const PreviewWindow* shown = &preview;
     FrameProvider provider{
         [shown] { return static_cast<int>(shown->shownValues().size()); },
         [shown](int channel) { return int{shown->shownValues()[std::size_t(channel - 1)]}; }};
-    preview.addPanel(new DmxOutputPanel(std::move(provider), std::move(sink)));
+    auto* panel = new DmxOutputPanel(std::move(provider), std::move(sink));
+    preview.addPanel(panel);
+    return panel;
 }
 
 }  // namespace
@@ -91,7 +106,8 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
       ownDialogs_(dialogs ? nullptr : std::make_unique<QtDialogs>()),
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
       seedSource_(&RandomSource::clockSeed),
-      frameSinkFactory_(defaultFrameSinkFactory()) {
+      frameSinkFactory_(defaultFrameSinkFactory()),
+      frameSourceFactory_(defaultFrameSourceFactory()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kFormCaption));
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -236,6 +252,7 @@ void MainWindow::buildMenus() {
     buildSequencesMenu();
     buildEditMenu();
     buildViewMenu();
+    buildFileMenu();
     buildGridMenu();
 }
 
@@ -278,6 +295,14 @@ void MainWindow::buildViewMenu() {
     previewAction = viewMenu->addAction(QStringLiteral("Vorschau"));
     previewAction->setObjectName(QStringLiteral("Vorschau1"));
     connect(previewAction, &QAction::triggered, this, [this] { previewTriggered(); });
+}
+
+void MainWindow::buildFileMenu() {
+    fileMenu = menuBar()->addMenu(QStringLiteral("Datei"));
+    fileMenu->setObjectName(QStringLiteral("Datei1"));
+    exportShowAction = fileMenu->addAction(QString::fromUtf8("Als OLA-Show exportieren …"));
+    exportShowAction->setObjectName(QStringLiteral("AlsOLAShowexportieren1"));
+    handle(exportShowAction, &QAction::triggered, &MainWindow::exportShowTriggered);
 }
 
 void MainWindow::buildGridMenu() {
@@ -463,10 +488,48 @@ void MainWindow::previewTriggered() {
     if (!previewWindow) {
         previewWindow = new PreviewWindow(
             {document_, [this] { return currentStep(); }, model_, grid->selectionModel()}, this);
-        if (frameSinkFactory_) addDmxOutput(*previewWindow, frameSinkFactory_());
+        addDmxPanels();
         previewWindow->placeBeside(this);
     }
     previewWindow->show();
     previewWindow->raise();
     previewWindow->activateWindow();
+}
+
+void MainWindow::addDmxPanels() {
+    if (frameSinkFactory_) dmxOutputPanel_ = addDmxOutput(*previewWindow, frameSinkFactory_());
+    if (!frameSourceFactory_) return;
+    auto* input = new DmxInputPanel(
+        [this](const DmxFrame& frame, FrameUse use) {
+            run([this, &frame, use] { return takeDmxFrame(frame, use); });
+        },
+        frameSourceFactory_());
+    previewWindow->addPanel(input);
+    if (dmxOutputPanel_) {
+        input->setOutputUniverse(dmxOutputPanel_->universeField->value());
+        connect(dmxOutputPanel_->universeField, &QSpinBox::valueChanged, input,
+                &DmxInputPanel::setOutputUniverse);
+    }
+}
+
+TableChange MainWindow::takeDmxFrame(const DmxFrame& frame, FrameUse use) {
+    const int step = currentStep();
+    if (use == FrameUse::IntoStep) return document_.takeFrame(step, frame);
+    present(document_.takeFrameAsNewStep(step, frame));
+    // The new step becomes the current one, as a copy does.
+    const int row = std::min(step + 1, document_.steps());
+    grid->selectCellQuietly(model_->index(row - 1, std::max(grid->currentIndex().column(), 0)));
+    return {};
+}
+
+int MainWindow::showUniverse() const {
+    return dmxOutputPanel_ ? dmxOutputPanel_->universeField->value() : kInitialUniverse;
+}
+
+TableChange MainWindow::exportShowTriggered() {
+    const auto name = dialogs_->exportFileName(this);
+    if (name)
+        exportOlaShow(document_.table(), document_.steps(), document_.channels(), showUniverse(),
+                      nativePath(*name));
+    return {};
 }

@@ -6,11 +6,14 @@
 #include <functional>
 #include <memory>
 
+#include "dmx_frame.h"
 #include "step_document.h"
 
 class CountField;
 class Dialogs;
+class DmxOutputPanel;
 class FrameSink;
+class FrameSource;
 class QAction;
 class QIcon;
 class QLabel;
@@ -18,6 +21,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class StepTableModel;
+enum class FrameUse;
 class GeneratorPanel;
 class StepGrid;
 class PreviewWindow;
@@ -46,6 +50,12 @@ public:
     // already made keeps its output.
     using FrameSinkFactory = std::function<std::unique_ptr<FrameSink>()>;
     void setFrameSinkFactory(FrameSinkFactory factory) { frameSinkFactory_ = std::move(factory); }
+    // Where the preview's DMX input listens; the preview has an input panel only when there is
+    // one. Built with olad, it listens to the olad on this machine.
+    using FrameSourceFactory = std::function<std::unique_ptr<FrameSource>()>;
+    void setFrameSourceFactory(FrameSourceFactory factory) {
+        frameSourceFactory_ = std::move(factory);
+    }
 
     QWidget* controlPanel;
     CountField* stepCountField;
@@ -76,6 +86,8 @@ public:
     GeneratorPanel* generatorPanel;
     QMenu* viewMenu;
     QAction* previewAction;
+    QMenu* fileMenu;
+    QAction* exportShowAction;
     // Made when first asked for.
     PreviewWindow* previewWindow = nullptr;
 
@@ -91,6 +103,7 @@ private:
     void buildSequencesMenu();
     void buildEditMenu();
     void buildViewMenu();
+    void buildFileMenu();
     void buildGridMenu();
     QToolButton* pictureButton(int left, int top, const QIcon& picture, const char* hint,
                                const char* objectName);
@@ -127,6 +140,11 @@ private:
     TableChange generateClicked();
     void generatorCancelled();
     void previewTriggered();
+    void addDmxPanels();
+    TableChange takeDmxFrame(const DmxFrame& frame, FrameUse use);
+    TableChange exportShowTriggered();
+    // The universe of the preview's DMX output, which an exported show plays on.
+    [[nodiscard]] int showUniverse() const;
     void undoTriggered();
     void redoTriggered();
     TableChange copyCurrentStepTo(int target);
@@ -138,4 +156,6 @@ private:
     StepTableModel* model_ = nullptr;
     std::function<std::uint32_t()> seedSource_;
     FrameSinkFactory frameSinkFactory_;
+    FrameSourceFactory frameSourceFactory_;
+    DmxOutputPanel* dmxOutputPanel_ = nullptr;
 };

@@ -167,9 +167,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Ausgabe an Universum 1"), kWaitMs);
         receiver.reset();
         olad->kill();
-        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Keine Verbindung zu olad"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Keine Verbindung zum DMX-Dienst (olad)"), kWaitMs);
         QTest::qWait(1500);
-        QCOMPARE(status(), QStringLiteral("Keine Verbindung zu olad"));
+        QCOMPARE(status(), QStringLiteral("Keine Verbindung zum DMX-Dienst (olad)"));
 
         const std::string failure = olad->start();
         QVERIFY2(failure.empty(), failure.c_str());

@@ -111,7 +111,7 @@ private slots:
     void saysSoWhenTheDaemonCannotBeReached() {
         log->answerConnects(SinkLog::Answer::Refuse);
         clickCheck();
-        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Keine Verbindung zu olad"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Keine Verbindung zum DMX-Dienst (olad)"), kWaitMs);
         QVERIFY(sends(log->events()).empty());
 
         log->answerConnects(SinkLog::Answer::Accept);
