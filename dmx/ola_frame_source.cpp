@@ -52,24 +52,36 @@ bool OlaFrameSource::connect(int universe) {
     client_->RegisterUniverse(static_cast<unsigned int>(universe), ola::client::REGISTER,
                               ola::NewSingleCallback(this, &OlaFrameSource::registered));
     // The frames of the universe flow only once olad has taken the registration.
-    const auto deadline = std::chrono::steady_clock::now() + kRegistrationTimeout;
-    while (registration_ == Answer::Pending && !closed_ &&
-           std::chrono::steady_clock::now() < deadline) {
-        server_->RunOnce(interval(kRegistrationSlice));
+    if (!waitFor(registration_) || registration_ != Answer::Yes) {
+        disconnect();
+        return false;
     }
-    if (registration_ != Answer::Yes || closed_) {
+    // A desk that sent its look before we listened sends nothing more until it changes; the
+    // universe's present values are the first frame.
+    fetch_ = Answer::Pending;
+    client_->FetchDMX(static_cast<unsigned int>(universe),
+                      ola::NewSingleCallback(this, &OlaFrameSource::fetched));
+    if (!waitFor(fetch_)) {
         disconnect();
         return false;
     }
     return true;
 }
 
+bool OlaFrameSource::waitFor(const Answer& answer) {
+    const auto deadline = std::chrono::steady_clock::now() + kRegistrationTimeout;
+    while (answer == Answer::Pending && !closed_ && std::chrono::steady_clock::now() < deadline) {
+        server_->RunOnce(interval(kRegistrationSlice));
+    }
+    return answer != Answer::Pending && !closed_;
+}
+
 FrameSource::Wait OlaFrameSource::receive(std::chrono::milliseconds timeout, DmxFrame& frame) {
     if (!client_ || closed_) return Wait::Lost;
-    received_.reset();
-    server_->RunOnce(interval(timeout));
+    if (!received_) server_->RunOnce(interval(timeout));
     if (received_) {
         frame = *received_;
+        received_.reset();
         return Wait::Frame;
     }
     return closed_ ? Wait::Lost : Wait::Quiet;
@@ -92,7 +104,10 @@ void OlaFrameSource::closedByPeer() { closed_ = true; }
 
 void OlaFrameSource::dataArrived(const ola::client::DMXMetadata& metadata,
                                  const ola::DmxBuffer& data) {
-    if (static_cast<int>(metadata.universe) != universe_) return;
+    if (static_cast<int>(metadata.universe) == universe_) keep(data);
+}
+
+void OlaFrameSource::keep(const ola::DmxBuffer& data) {
     DmxFrame frame{};
     std::copy_n(data.GetRaw(), std::min<unsigned int>(data.Size(), kDmxSlots), frame.begin());
     received_ = frame;
@@ -100,4 +115,11 @@ void OlaFrameSource::dataArrived(const ola::client::DMXMetadata& metadata,
 
 void OlaFrameSource::registered(const ola::client::Result& result) {
     registration_ = result.Success() ? Answer::Yes : Answer::No;
+}
+
+// A universe nobody has sent to yet has no values, or does not exist yet: no frame.
+void OlaFrameSource::fetched(const ola::client::Result& result, const ola::client::DMXMetadata&,
+                             const ola::DmxBuffer& data) {
+    fetch_ = result.Success() ? Answer::Yes : Answer::No;
+    if (result.Success() && data.Size() > 0) keep(data);
 }

@@ -42,10 +42,15 @@ private:
     std::unique_ptr<ola::network::TCPSocket> socket_;
     std::unique_ptr<ola::client::OlaClient> client_;
     Answer registration_ = Answer::Pending;
+    Answer fetch_ = Answer::Pending;
     bool closed_ = false;
     std::optional<DmxFrame> received_;
 
     void closedByPeer();
     void dataArrived(const ola::client::DMXMetadata& metadata, const ola::DmxBuffer& data);
+    void keep(const ola::DmxBuffer& data);
     void registered(const ola::client::Result& result);
+    void fetched(const ola::client::Result& result, const ola::client::DMXMetadata& metadata,
+                 const ola::DmxBuffer& data);
+    bool waitFor(const Answer& answer);
 };
