@@ -50,6 +50,12 @@ public:
         text_ = kShowHeader;
     }
 
+    void reserve(std::size_t frames) {
+        constexpr std::size_t kMostReserved = std::size_t(64) << 20;
+        const std::size_t perFrame = prefix_.size() + std::size_t(channels_) * 4 + zeros_.size() + 24;
+        text_.reserve(std::min(frames * perFrame, kMostReserved));
+    }
+
     void add(std::span<const std::uint8_t> values, PlaybackMillis delay) {
         const ValueTexts& texts = valueTexts();
         const std::size_t start = text_.size();
@@ -88,10 +94,11 @@ void forEachShowFrame(
     const std::size_t channels = std::size_t(playback.channels());
     std::vector<std::uint8_t> shown(channels);
     std::vector<std::uint8_t> sample(channels);
+    std::vector<std::uint8_t> from(channels);
+    std::vector<std::uint8_t> to(channels);
     PlaybackMillis shownSince = 0;
     bool first = true;
-    const auto at = [&](PlaybackMillis t) {
-        playback.valuesAt(t, sample);
+    const auto show = [&](PlaybackMillis t) {
         if (first) {
             shown.swap(sample);
             first = false;
@@ -101,15 +108,25 @@ void forEachShowFrame(
             shownSince = t;
         }
     };
+    playback.stepValues(playback.steps(), to);
     for (int step = 1; step <= playback.steps(); ++step) {
+        from.swap(to);
+        playback.stepValues(step, to);
         const PlaybackMillis start = playback.stepStart(step);
-        const PlaybackMillis end = step < playback.steps() ? playback.stepStart(step + 1)
-                                                            : playback.period();
+        const PlaybackMillis end =
+            step < playback.steps() ? playback.stepStart(step + 1) : playback.period();
         // During the fade the values may change at every frame; the hold shows one look.
-        const PlaybackMillis fadeEnd = std::min(start + playback.dimTime(step), end);
+        const PlaybackMillis dim = playback.dimTime(step);
+        const PlaybackMillis fadeEnd = std::min(start + dim, end);
         PlaybackMillis t = start;
-        for (; t < fadeEnd; t += kShowFrameMillis) at(t);
-        if (t < end) at(t);
+        for (; t < fadeEnd; t += kShowFrameMillis) {
+            Playback::fadeValues(from, to, t - start, dim, sample);
+            show(t);
+        }
+        if (t < end) {
+            sample = to;
+            show(t);
+        }
     }
     frame(shown, playback.period() - shownSince);
 }
@@ -117,6 +134,10 @@ void forEachShowFrame(
 std::string olaShowText(const StepTable& table, int steps, int channels, int universe) {
     const Playback playback(table, std::max(steps, 1), channels, kShowFrameMillis);
     ShowText text(universe, playback.channels());
+    std::size_t mostFrames = 1;
+    for (int step = 1; step <= playback.steps(); ++step)
+        mostFrames += std::size_t(playback.dimTime(step) / kShowFrameMillis) + 1;
+    text.reserve(mostFrames);
     forEachShowFrame(playback, [&text](std::span<const std::uint8_t> values,
                                        PlaybackMillis delay) { text.add(values, delay); });
     return text.take();
