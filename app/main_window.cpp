@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -506,6 +507,11 @@ void MainWindow::addDmxPanels() {
         frameSourceFactory_());
     previewWindow->addPanel(input);
     if (dmxOutputPanel_) {
+        // The two universe fields line up.
+        QCheckBox* checks[] = {dmxOutputPanel_->dmxOutputCheck, input->dmxInputCheck};
+        const int checkWidth =
+            std::max(checks[0]->sizeHint().width(), checks[1]->sizeHint().width());
+        for (QCheckBox* check : checks) check->setMinimumWidth(checkWidth);
         input->setOutputUniverse(dmxOutputPanel_->universeField->value());
         connect(dmxOutputPanel_->universeField, &QSpinBox::valueChanged, input,
                 &DmxInputPanel::setOutputUniverse);
