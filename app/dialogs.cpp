@@ -26,7 +26,9 @@ QString errorBoxText(const QString& text) {
     return text;
 }
 
-QString withAnimationExtension(const QString& name) { return withExtension(name, kAnimationSuffix); }
+QString withAnimationExtension(const QString& name) {
+    return withExtension(name, kAnimationSuffix);
+}
 
 QString withShowExtension(const QString& name) { return withExtension(name, kShowSuffix); }
 

@@ -125,9 +125,9 @@ void DmxInputPanel::takeClicked(FrameUse use) {
 }
 
 void DmxInputPanel::showStatus() {
-    const QString text = refused() ? QString::fromUtf8(
-                                         "Eingang und Ausgabe dürfen nicht dasselbe Universum sein.")
-                                   : statusText(input_->status());
+    const QString text =
+        refused() ? QString::fromUtf8("Eingang und Ausgabe dürfen nicht dasselbe Universum sein.")
+                  : statusText(input_->status());
     if (dmxInputStatusLabel->text() != text) dmxInputStatusLabel->setText(text);
     const bool frameThere = !refused() && input_->status() == InputStatus::Receiving;
     takeIntoStepButton->setEnabled(frameThere);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "animation_file.h"
-#include "ola_show.h"
 #include "file_test_support.h"
+#include "ola_show.h"
 #include "step_counts.h"
 #include "step_limits.h"
 #include "step_record.h"

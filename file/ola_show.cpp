@@ -52,7 +52,8 @@ public:
 
     void reserve(std::size_t frames) {
         constexpr std::size_t kMostReserved = std::size_t(64) << 20;
-        const std::size_t perFrame = prefix_.size() + std::size_t(channels_) * 4 + zeros_.size() + 24;
+        const std::size_t perFrame =
+            prefix_.size() + std::size_t(channels_) * 4 + zeros_.size() + 24;
         text_.reserve(std::min(frames * perFrame, kMostReserved));
     }
 
@@ -138,8 +139,9 @@ std::string olaShowText(const StepTable& table, int steps, int channels, int uni
     for (int step = 1; step <= playback.steps(); ++step)
         mostFrames += std::size_t(playback.dimTime(step) / kShowFrameMillis) + 1;
     text.reserve(mostFrames);
-    forEachShowFrame(playback, [&text](std::span<const std::uint8_t> values,
-                                       PlaybackMillis delay) { text.add(values, delay); });
+    forEachShowFrame(playback, [&text](std::span<const std::uint8_t> values, PlaybackMillis delay) {
+        text.add(values, delay);
+    });
     return text.take();
 }
 

@@ -21,9 +21,9 @@ namespace {
     static_assert(2ULL * kMaxBrightness * kMaxTime * kMillisPerTenth + kMaxTime * kMillisPerTenth <
                   (1ULL << 32));
     const auto span = static_cast<std::uint32_t>(b > a ? b - a : a - b);
-    const std::uint32_t part = (2 * span * static_cast<std::uint32_t>(num) +
-                                static_cast<std::uint32_t>(den)) /
-                               (2 * static_cast<std::uint32_t>(den));
+    const std::uint32_t part =
+        (2 * span * static_cast<std::uint32_t>(num) + static_cast<std::uint32_t>(den)) /
+        (2 * static_cast<std::uint32_t>(den));
     return static_cast<std::uint8_t>(b > a ? a + int(part) : a - int(part));
 }
 

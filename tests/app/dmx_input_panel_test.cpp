@@ -1,3 +1,5 @@
+#include "dmx_input_panel.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -7,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "dmx_input_panel.h"
 #include "dmx_output_panel.h"
 #include "fake_frame_sink.h"
 #include "fake_frame_source.h"
@@ -24,7 +25,8 @@ DmxFrame frameOf(std::initializer_list<std::uint8_t> firstSlots) {
     return frame;
 }
 
-const QString kRefused = QString::fromUtf8("Eingang und Ausgabe dürfen nicht dasselbe Universum sein.");
+const QString kRefused =
+    QString::fromUtf8("Eingang und Ausgabe dürfen nicht dasselbe Universum sein.");
 
 }  // namespace
 
@@ -47,8 +49,7 @@ class DmxInputPanelTest : public QObject {
         f_.form->setFrameSinkFactory([sink] { return std::make_unique<FakeFrameSink>(sink); });
         MainWindow& window = f_.shown();
         for (int row = 1; row <= 4; ++row)
-            for (int col = 1; col <= 4; ++col)
-                f_.put(col, row, std::to_string(row).c_str());
+            for (int col = 1; col <= 4; ++col) f_.put(col, row, std::to_string(row).c_str());
         window.previewAction->trigger();
         QVERIFY(window.previewWindow && QTest::qWaitForWindowExposed(window.previewWindow));
         input = window.previewWindow->findChild<DmxInputPanel*>();
@@ -158,8 +159,8 @@ private slots:
     void saysSoWhenTheDaemonCannotBeReached() {
         source->refuseConnects(true);
         input->dmxInputCheck->setChecked(true);
-        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Keine Verbindung zum DMX-Dienst (olad)"),
-                                  kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            status(), QStringLiteral("Keine Verbindung zum DMX-Dienst (olad)"), kWaitMs);
         QVERIFY(!input->takeIntoStepButton->isEnabled());
         source->refuseConnects(false);
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Noch keine Werte empfangen"), kWaitMs);

@@ -136,7 +136,8 @@ class OlaToolsTest : public QObject {
         }
         form.dialogs->exportName = folder->filePath(QStringLiteral("three"));
         form.form->exportShowAction->trigger();
-        if (!form.dialogs->errors.isEmpty()) qWarning("%s", qPrintable(form.dialogs->errors.join(' ')));
+        if (!form.dialogs->errors.isEmpty())
+            qWarning("%s", qPrintable(form.dialogs->errors.join(' ')));
         return folder->filePath(QStringLiteral("three.olashow"));
     }
 

@@ -59,8 +59,8 @@ private slots:
     void theMenuComesAfterTheOthers() {
         QStringList menus;
         for (QAction* action : f_.form->menuBar()->actions()) menus << action->text();
-        QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Bearbeiten", "Ansicht",
-                                     "Datei"}));
+        QCOMPARE(menus,
+                 (QStringList{QString::fromUtf8("Verläufe"), "Bearbeiten", "Ansicht", "Datei"}));
         QCOMPARE(f_.form->fileMenu->actions().size(), 1);
         QCOMPARE(f_.form->exportShowAction->text(),
                  QString::fromUtf8("Als OLA-Show exportieren …"));

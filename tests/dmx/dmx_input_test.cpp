@@ -41,7 +41,9 @@ protected:
     std::shared_ptr<SourceLog> log = std::make_shared<SourceLog>();
     std::unique_ptr<DmxInput> input;
 
-    void create() { input = std::make_unique<DmxInput>(std::make_unique<FakeFrameSource>(log), kQuick); }
+    void create() {
+        input = std::make_unique<DmxInput>(std::make_unique<FakeFrameSource>(log), kQuick);
+    }
     template <typename Condition>
     bool becomes(Condition condition, std::chrono::milliseconds timeout = 2s) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -22,7 +22,8 @@ std::string enterPrivateNetwork() {
     } else {
         request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
         if (ioctl(fd, SIOCSIFFLAGS, &request) != 0)
-            failure = std::string("cannot bring up the loopback interface: ") + std::strerror(errno);
+            failure =
+                std::string("cannot bring up the loopback interface: ") + std::strerror(errno);
     }
     close(fd);
     return failure;

@@ -98,14 +98,14 @@ void expectPlaysAsThePreview(const Animation& animation, const std::vector<ShowF
         const ShowFrame& frame = frames[index];
         ASSERT_EQ(frame.slots.size(), std::size_t(kShowSlots)) << "at " << t << " ms";
         for (int slot = 0; slot < kShowSlots; ++slot) {
-            const int value =
-                slot < playback.channels() ? int{expected[std::size_t(slot)]} : 0;
+            const int value = slot < playback.channels() ? int{expected[std::size_t(slot)]} : 0;
             ASSERT_EQ(frame.slots[std::size_t(slot)], value)
                 << "slot " << slot + 1 << " at " << t << " ms";
         }
     }
     for (std::size_t i = 1; i < frames.size(); ++i) {
-        EXPECT_NE(frames[i].slots, frames[i - 1].slots) << "frame " << i << " repeats the one before";
+        EXPECT_NE(frames[i].slots, frames[i - 1].slots)
+            << "frame " << i << " repeats the one before";
         EXPECT_EQ(frames[i].delay % kShowFrameMillis, 0);
     }
 }
@@ -123,16 +123,25 @@ TEST(OlaShow, PlaysOneLoopAsThePreviewDoes) {
         // Each fade of 500 ms changes the values at each of its 20 frames but the first, which
         // still shows the step before; then one frame holds. The show begins with that first
         // frame of step 1, which shows the last step.
-        {"three steps, hold 10, dim 5", {{10, 5, {0, 0}}, {10, 5, {200, 100}}, {10, 5, {40, 250}}},
-         2, 4500, 1 + 3 * 20},
+        {"three steps, hold 10, dim 5",
+         {{10, 5, {0, 0}}, {10, 5, {200, 100}}, {10, 5, {40, 250}}},
+         2,
+         4500,
+         1 + 3 * 20},
         {"a small fade changes at fewer frames", {{10, 5, {0}}, {10, 5, {4}}}, 1, 3000, 1 + 2 * 4},
         {"no time: one frame each", {{0, 0, {1}}, {0, 0, {2}}, {0, 0, {3}}}, 1, 75, 3},
-        {"no time between two holds", {{10, 0, {9, 9}}, {0, 0, {0, 255}}, {10, 0, {9, 9}}}, 2,
-         2025, 3},
+        {"no time between two holds",
+         {{10, 0, {9, 9}}, {0, 0, {0, 255}}, {10, 0, {9, 9}}},
+         2,
+         2025,
+         3},
         {"dim only", {{0, 3, {0}}, {0, 3, {255}}}, 1, 600, 2 * 12},
         {"nothing changes: one frame", {{10, 5, {7}}, {20, 0, {7}}}, 1, 3500, 1},
-        {"values past the limits as the preview shows them", {{10, 0, {300, -5}}, {10, 0, {0, 0}}},
-         2, 2000, 2},
+        {"values past the limits as the preview shows them",
+         {{10, 0, {300, -5}}, {10, 0, {0, 0}}},
+         2,
+         2000,
+         2},
         {"the full width", {{1, 0, std::vector<int>(504, 255)}, {1, 0, {}}}, 504, 200, 2},
     };
     for (const ShowCase& c : cases) {

@@ -54,7 +54,8 @@ StepDocument::Loader loaderOf(int records, int channels, std::mt19937& random) {
 std::array<std::uint8_t, 512> frameFrom(std::mt19937& random) {
     std::array<std::uint8_t, 512> slots{};
     const int used = int(random() % 10) + 1;
-    for (int i = 0; i < used; ++i) slots[std::size_t(i)] = std::uint8_t(random() % 4 ? random() : 0);
+    for (int i = 0; i < used; ++i)
+        slots[std::size_t(i)] = std::uint8_t(random() % 4 ? random() : 0);
     return slots;
 }
 
@@ -171,7 +172,9 @@ TEST_F(DocumentHistory, StepsAreNamedAndPointAtTheirCell) {
              d.fillColour(3, Rgb{1, 2, 3});
          },
          EditKind::Fill, -1, 3},
-        {[](StepDocument& d) { d.takeFrame(3, std::array<std::uint8_t, 512>{1, 2, 3}); },
+        {[](StepDocument& d) {
+             d.takeFrame(3, std::array<std::uint8_t, 512>{1, 2, 3});
+         },
          EditKind::DmxTake, -1, 3},
         {[](StepDocument& d) { d.takeFrameAsNewStep(2, std::array<std::uint8_t, 512>{4}); },
          EditKind::DmxTake, -1, 3},

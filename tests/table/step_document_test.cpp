@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "random_source.h"
 #include "step_limits.h"
