@@ -28,8 +28,7 @@ DmxInputPanel::DmxInputPanel(Take take, std::unique_ptr<FrameSource> source, QWi
     : QWidget(parent),
       take_(std::move(take)),
       input_(std::make_unique<DmxInput>(std::move(source))),
-      statusTimer_(new QTimer(this)),
-      outputUniverse_(kInitialUniverse) {
+      statusTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("dmxInputPanel"));
     dmxInputCheck = new QCheckBox(QStringLiteral("DMX-Eingang"), this);
     dmxInputCheck->setObjectName(QStringLiteral("dmxInputCheck"));
@@ -102,7 +101,8 @@ void DmxInputPanel::setOutputUniverse(int universe) {
 }
 
 bool DmxInputPanel::refused() const {
-    return dmxInputCheck->isChecked() && inputUniverseField->value() == outputUniverse_;
+    return dmxInputCheck->isChecked() && outputUniverse_ &&
+           inputUniverseField->value() == *outputUniverse_;
 }
 
 // The input listens while it is switched on and not refused.

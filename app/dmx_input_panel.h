@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "dmx_frame.h"
 
@@ -31,7 +32,7 @@ public:
     DmxInputPanel(Take take, std::unique_ptr<FrameSource> source, QWidget* parent = nullptr);
     ~DmxInputPanel() override;
 
-    // The universe the output sends to.
+    // The universe the output sends to; without an output nothing is refused.
     void setOutputUniverse(int universe);
 
     QCheckBox* dmxInputCheck;
@@ -50,7 +51,7 @@ private:
     std::unique_ptr<DmxInput> input_;
     QTimer* statusTimer_;
     QWidget* watchedWindow_ = nullptr;
-    int outputUniverse_;
+    std::optional<int> outputUniverse_;
 
     [[nodiscard]] bool refused() const;
     void follow();
