@@ -24,6 +24,20 @@ ola::TimeInterval interval(std::chrono::milliseconds span) {
 
 }  // namespace
 
+// Tells the source that olad closed the connection. A client that stops without having run it
+// does not delete it, so the source deletes one that outlived its client.
+class OlaFrameSource::CloseNotice final : public ola::SingleUseCallback0<void> {
+public:
+    explicit CloseNotice(OlaFrameSource& source) : source_(source) {}
+    ~CloseNotice() override { source_.closeNotice_ = nullptr; }
+    CloseNotice(const CloseNotice&) = delete;
+    CloseNotice& operator=(const CloseNotice&) = delete;
+
+private:
+    void DoRun() override { source_.closed_ = true; }
+    OlaFrameSource& source_;
+};
+
 OlaFrameSource::OlaFrameSource(std::uint16_t port) : port_(port) {}
 
 OlaFrameSource::~OlaFrameSource() { disconnect(); }
@@ -44,7 +58,8 @@ bool OlaFrameSource::connect(int universe) {
         disconnect();
         return false;
     }
-    client_->SetCloseHandler(ola::NewSingleCallback(this, &OlaFrameSource::closedByPeer));
+    closeNotice_ = new CloseNotice(*this);
+    client_->SetCloseHandler(closeNotice_);
     server_->AddReadDescriptor(socket_.get());
     client_->SetDMXCallback(ola::NewCallback(this, &OlaFrameSource::dataArrived));
     universe_ = universe;
@@ -93,14 +108,13 @@ void OlaFrameSource::disconnect() {
         client_->Stop();
     }
     client_.reset();
+    delete closeNotice_;
     socket_.reset();
     server_.reset();
     closed_ = false;
     universe_ = -1;
     received_.reset();
 }
-
-void OlaFrameSource::closedByPeer() { closed_ = true; }
 
 void OlaFrameSource::dataArrived(const ola::client::DMXMetadata& metadata,
                                  const ola::DmxBuffer& data) {

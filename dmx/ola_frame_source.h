@@ -35,6 +35,7 @@ public:
 
 private:
     enum class Answer { Pending, Yes, No };
+    class CloseNotice;
 
     std::uint16_t port_;
     int universe_ = -1;
@@ -44,9 +45,9 @@ private:
     Answer registration_ = Answer::Pending;
     Answer fetch_ = Answer::Pending;
     bool closed_ = false;
+    CloseNotice* closeNotice_ = nullptr;
     std::optional<DmxFrame> received_;
 
-    void closedByPeer();
     void dataArrived(const ola::client::DMXMetadata& metadata, const ola::DmxBuffer& data);
     void keep(const ola::DmxBuffer& data);
     void registered(const ola::client::Result& result);
