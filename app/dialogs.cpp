@@ -11,6 +11,13 @@ namespace {
 
 constexpr char kAnimationSuffix[] = "dmx";
 constexpr char kAnimationFilter[] = "Animationen (*.dmx)";
+constexpr char kShowSuffix[] = "olashow";
+constexpr char kShowFilter[] = "OLA-Shows (*.olashow)";
+
+QString withExtension(const QString& name, const char* suffix) {
+    if (name.isEmpty() || QFileInfo(name).fileName().contains(u'.')) return name;
+    return name + u'.' + QLatin1String(suffix);
+}
 
 }  // namespace
 
@@ -20,9 +27,10 @@ QString errorBoxText(const QString& text) {
 }
 
 QString withAnimationExtension(const QString& name) {
-    if (name.isEmpty() || QFileInfo(name).fileName().contains(u'.')) return name;
-    return name + u'.' + QLatin1String(kAnimationSuffix);
+    return withExtension(name, kAnimationSuffix);
 }
+
+QString withShowExtension(const QString& name) { return withExtension(name, kShowSuffix); }
 
 void QtDialogs::information(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok,
@@ -50,6 +58,16 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* parent) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return withAnimationExtension(dialog.selectedFiles().constFirst());
+}
+
+// Unlike the animation's save dialog, this one asks before it replaces a file.
+std::optional<QString> QtDialogs::exportFileName(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QString::fromUtf8(kShowFilter));
+    dialog.setDefaultSuffix(QLatin1String(kShowSuffix));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return withShowExtension(dialog.selectedFiles().constFirst());
 }
 
 std::optional<Rgb> QtDialogs::chooseColour(QWidget* parent, Rgb start) {

@@ -17,6 +17,8 @@ public:
     // The chosen name, or nothing when the user cancels.
     virtual std::optional<QString> openFileName(QWidget* parent) = 0;
     virtual std::optional<QString> saveFileName(QWidget* parent) = 0;
+    // The name for an OLA show to export, or nothing when the user cancels.
+    virtual std::optional<QString> exportFileName(QWidget* parent) = 0;
     virtual std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) = 0;
 };
 
@@ -27,6 +29,7 @@ public:
     void error(QWidget* parent, const QString& text) override;
     std::optional<QString> openFileName(QWidget* parent) override;
     std::optional<QString> saveFileName(QWidget* parent) override;
+    std::optional<QString> exportFileName(QWidget* parent) override;
     std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) override;
 };
 
@@ -36,3 +39,6 @@ public:
 
 // The name the save dialog returns: ".dmx" added when the typed name has no extension.
 [[nodiscard]] QString withAnimationExtension(const QString& name);
+
+// The name the export dialog returns: ".olashow" added when the typed name has no extension.
+[[nodiscard]] QString withShowExtension(const QString& name);

@@ -45,6 +45,9 @@ QString editName(EditKind kind) {
         case EditKind::Restore:
             name = "Sitzung wiederherstellen";
             break;
+        case EditKind::DmxTake:
+            name = "DMX übernehmen";
+            break;
     }
     return QString::fromUtf8(name);
 }

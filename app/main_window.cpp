@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -31,14 +33,18 @@
 #include "colour_sweep_panel.h"
 #include "count_field.h"
 #include "dialogs.h"
+#include "dmx_input_panel.h"
 #include "dmx_output_panel.h"
 #include "edit_names.h"
 #include "error_message.h"
 #include "file_error.h"
 #include "frame_sink.h"
+#include "frame_source.h"
 #include "generator_panel.h"
+#include "ola_show.h"
 #ifdef VAROLUX_DMX_OLA
 #include "ola_frame_sink.h"
+#include "ola_frame_source.h"
 #endif
 #include "placed_label.h"
 #include "preview_window.h"
@@ -81,14 +87,24 @@ MainWindow::FrameSinkFactory defaultFrameSinkFactory() {
 #endif
 }
 
+MainWindow::FrameSourceFactory defaultFrameSourceFactory() {
+#ifdef VAROLUX_DMX_OLA
+    return [] { return std::make_unique<OlaFrameSource>(); };
+#else
+    return {};
+#endif
+}
+
 // The output sends what the preview shows: the current step while paused, the playback's
 // frame while playing.
-void addDmxOutput(PreviewWindow& preview, std::unique_ptr<FrameSink> sink) {
+DmxOutputPanel* addDmxOutput(PreviewWindow& preview, std::unique_ptr<FrameSink> sink) {
     const PreviewWindow* shown = &preview;
     FrameProvider provider{
         [shown] { return static_cast<int>(shown->shownValues().size()); },
         [shown](int channel) { return int{shown->shownValues()[std::size_t(channel - 1)]}; }};
-    preview.addPanel(new DmxOutputPanel(std::move(provider), std::move(sink)));
+    auto* panel = new DmxOutputPanel(std::move(provider), std::move(sink));
+    preview.addPanel(panel);
+    return panel;
 }
 
 }  // namespace
@@ -104,7 +120,8 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
       ownDialogs_(dialogs ? nullptr : std::make_unique<QtDialogs>()),
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
       seedSource_(&RandomSource::clockSeed),
-      frameSinkFactory_(defaultFrameSinkFactory()) {
+      frameSinkFactory_(defaultFrameSinkFactory()),
+      frameSourceFactory_(defaultFrameSourceFactory()) {
     installAccessibleFactory();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kFormCaption));
@@ -296,6 +313,10 @@ void MainWindow::buildFileMenu() {
     restoreSessionAction->setEnabled(false);
     handle(restoreSessionAction, &QAction::triggered, &MainWindow::restoreSessionTriggered);
     connect(fileMenu, &QMenu::aboutToShow, this, [this] { showOfferedSession(); });
+    fileMenu->addSeparator();
+    exportShowAction = fileMenu->addAction(QString::fromUtf8("Als OLA-Show exportieren …"));
+    exportShowAction->setObjectName(QStringLiteral("AlsOLAShowexportieren1"));
+    handle(exportShowAction, &QAction::triggered, &MainWindow::exportShowTriggered);
 }
 
 // Every change of the document reaches the model, so the model's notifications tell the keeper.
@@ -652,7 +673,7 @@ void MainWindow::previewTriggered() {
     if (!previewWindow) {
         previewWindow = new PreviewWindow(
             {document_, [this] { return currentStep(); }, model_, grid->selectionModel()}, this);
-        if (frameSinkFactory_) addDmxOutput(*previewWindow, frameSinkFactory_());
+        addDmxPanels();
         previewWindow->placeBeside(this, topControlsOnScreen());
     }
     previewWindow->show();
@@ -666,4 +687,47 @@ QRect MainWindow::topControlsOnScreen() const {
     const QMenuBar* bar = menuBar();
     controls |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     return controls;
+}
+
+void MainWindow::addDmxPanels() {
+    if (frameSinkFactory_) dmxOutputPanel_ = addDmxOutput(*previewWindow, frameSinkFactory_());
+    if (!frameSourceFactory_) return;
+    auto* input = new DmxInputPanel(
+        [this](const DmxFrame& frame, FrameUse use) {
+            run([this, &frame, use] { return takeDmxFrame(frame, use); });
+        },
+        frameSourceFactory_());
+    previewWindow->addPanel(input);
+    if (dmxOutputPanel_) {
+        // The two universe fields line up.
+        QCheckBox* checks[] = {dmxOutputPanel_->dmxOutputCheck, input->dmxInputCheck};
+        const int checkWidth =
+            std::max(checks[0]->sizeHint().width(), checks[1]->sizeHint().width());
+        for (QCheckBox* check : checks) check->setMinimumWidth(checkWidth);
+        input->setOutputUniverse(dmxOutputPanel_->universeField->value());
+        connect(dmxOutputPanel_->universeField, &QSpinBox::valueChanged, input,
+                &DmxInputPanel::setOutputUniverse);
+    }
+}
+
+TableChange MainWindow::takeDmxFrame(const DmxFrame& frame, FrameUse use) {
+    const int step = currentStep();
+    if (use == FrameUse::IntoStep) return document_.takeFrame(step, frame);
+    present(document_.takeFrameAsNewStep(step, frame));
+    // The new step becomes the current one, as a copy does.
+    const int row = std::min(step + 1, document_.steps());
+    grid->selectCellQuietly(model_->index(row - 1, std::max(grid->currentIndex().column(), 0)));
+    return {};
+}
+
+int MainWindow::showUniverse() const {
+    return dmxOutputPanel_ ? dmxOutputPanel_->universeField->value() : kInitialUniverse;
+}
+
+TableChange MainWindow::exportShowTriggered() {
+    const auto name = dialogs_->exportFileName(this);
+    if (name)
+        exportOlaShow(document_.table(), document_.steps(), document_.channels(), showUniverse(),
+                      nativePath(*name));
+    return {};
 }

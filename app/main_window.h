@@ -6,13 +6,16 @@
 #include <functional>
 #include <memory>
 
+#include "dmx_frame.h"
 #include "step_document.h"
 
 class ChasePanel;
 class ColourSweepPanel;
 class CountField;
 class Dialogs;
+class DmxOutputPanel;
 class FrameSink;
+class FrameSource;
 class QAction;
 class QIcon;
 class QLabel;
@@ -20,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class StepTableModel;
+enum class FrameUse;
 class GeneratorPanel;
 class StepGrid;
 class PreviewWindow;
@@ -49,6 +53,12 @@ public:
     // already made keeps its output.
     using FrameSinkFactory = std::function<std::unique_ptr<FrameSink>()>;
     void setFrameSinkFactory(FrameSinkFactory factory) { frameSinkFactory_ = std::move(factory); }
+    // Where the preview's DMX input listens; the preview has an input panel only when there is
+    // one. Built with olad, it listens to the olad on this machine.
+    using FrameSourceFactory = std::function<std::unique_ptr<FrameSource>()>;
+    void setFrameSourceFactory(FrameSourceFactory factory) {
+        frameSourceFactory_ = std::move(factory);
+    }
 
     QWidget* controlPanel;
     CountField* stepCountField;
@@ -85,6 +95,7 @@ public:
     ColourSweepPanel* colourSweepPanel;
     QMenu* viewMenu;
     QAction* previewAction;
+    QAction* exportShowAction;
     // Made when first asked for.
     PreviewWindow* previewWindow = nullptr;
 
@@ -156,6 +167,11 @@ private:
     void previewTriggered();
     // The menu bar and the panel's controls in screen coordinates: the preview leaves them free.
     [[nodiscard]] QRect topControlsOnScreen() const;
+    void addDmxPanels();
+    TableChange takeDmxFrame(const DmxFrame& frame, FrameUse use);
+    TableChange exportShowTriggered();
+    // The universe of the preview's DMX output, which an exported show plays on.
+    [[nodiscard]] int showUniverse() const;
     void undoTriggered();
     void redoTriggered();
     TableChange copyCurrentStepTo(int target);
@@ -174,4 +190,6 @@ private:
     std::unique_ptr<RecoveryKeeper> recovery_;
     // The handler running has brought the document to a file's state (load, save).
     bool cleanAfterHandler_ = false;
+    FrameSourceFactory frameSourceFactory_;
+    DmxOutputPanel* dmxOutputPanel_ = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include "animation_file.h"
 #include "file_test_support.h"
+#include "ola_show.h"
 #include "step_counts.h"
 #include "step_limits.h"
 #include "step_record.h"
@@ -53,6 +54,38 @@ void BM_Load(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * kFileBytes));
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 1000 steps of 504 channels, each step other values than the one before, hold 10 and the dim
+// time given: a fade of 5 tenths changes all channels at each of its 20 frames.
+void fillForShow(StepTable& table, int dim) {
+    fillRefreshed(table);
+    for (int r = 1; r <= kMaxSteps; ++r) {
+        table.writeCell(kHoldCol, r, 10);
+        table.writeCell(kDimCol, r, dim);
+    }
+}
+
+void BM_OlaShowText(benchmark::State& state) {
+    StepTable table;
+    fillForShow(table, int(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = olaShowText(table, kMaxSteps, kMaxChannels, 1);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_OlaShowText)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportOlaShow(benchmark::State& state) {
+    TempFolder folder;
+    StepTable table;
+    fillForShow(table, int(state.range(0)));
+    const std::string path = folder.file("full.olashow");
+    for (auto _ : state) exportOlaShow(table, kMaxSteps, kMaxChannels, 1, path);
+}
+BENCHMARK(BM_ExportOlaShow)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr std::size_t kLongRecords = 100000;
 

@@ -42,6 +42,7 @@ public:
     }
     std::optional<QString> openFileName(QWidget*) override { return name_; }
     std::optional<QString> saveFileName(QWidget*) override { return name_; }
+    std::optional<QString> exportFileName(QWidget*) override { return name_; }
     std::optional<Rgb> chooseColour(QWidget*, Rgb start) override { return start; }
 
 private:

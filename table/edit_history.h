@@ -25,6 +25,7 @@ enum class EditKind : std::uint8_t {
     ColourSweep,
     Load,
     Restore,
+    DmxTake,
 };
 
 // One undoable step: its kind, the cell the user acted on, and every change it made, in order.

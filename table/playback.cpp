@@ -14,11 +14,17 @@ namespace {
     return PlaybackMillis{timeValue(table.readCell(col, row))} * kMillisPerTenth;
 }
 
-// a + (b - a) * num / den, rounded to the nearest value, halves away from a.
+// a + (b - a) * num / den, rounded to the nearest value, halves away from a; 0 <= num < den.
+// With den at most 65535 tenths in milliseconds, 2 * 255 * num + den stays below 2^32, and the
+// 32-bit division is the quicker one.
 [[nodiscard]] std::uint8_t between(int a, int b, PlaybackMillis num, PlaybackMillis den) {
-    const PlaybackMillis span = b > a ? b - a : a - b;
-    const PlaybackMillis part = (2 * span * num + den) / (2 * den);
-    return static_cast<std::uint8_t>(b > a ? a + part : a - part);
+    static_assert(2ULL * kMaxBrightness * kMaxTime * kMillisPerTenth + kMaxTime * kMillisPerTenth <
+                  (1ULL << 32));
+    const auto span = static_cast<std::uint32_t>(b > a ? b - a : a - b);
+    const std::uint32_t part =
+        (2 * span * static_cast<std::uint32_t>(num) + static_cast<std::uint32_t>(den)) /
+        (2 * static_cast<std::uint32_t>(den));
+    return static_cast<std::uint8_t>(b > a ? a + int(part) : a - int(part));
 }
 
 }  // namespace
@@ -41,6 +47,10 @@ Playback::Playback(const StepTable& table, int steps, int channels, PlaybackMill
 
 PlaybackMillis Playback::stepStart(int step) const {
     return starts_[std::size_t(std::clamp(step, 1, steps()) - 1)];
+}
+
+PlaybackMillis Playback::dimTime(int step) const {
+    return dims_[std::size_t(std::clamp(step, 1, steps()) - 1)];
 }
 
 PlaybackPosition Playback::positionAt(PlaybackMillis t) const {
@@ -67,6 +77,12 @@ void Playback::valuesAt(PlaybackMillis t, std::span<std::uint8_t> values) const 
     std::array<std::uint8_t, kMaxChannels> from{};
     const std::size_t count = std::min(values.size(), std::size_t(channels_));
     stepValues(at.step == 1 ? steps() : at.step - 1, std::span(from).first(count));
-    for (std::size_t i = 0; i < count; ++i)
-        values[i] = between(from[i], values[i], at.intoStep, dim);
+    fadeValues(std::span(from).first(count), values.first(count), at.intoStep, dim,
+               values.first(count));
+}
+
+void Playback::fadeValues(std::span<const std::uint8_t> from, std::span<const std::uint8_t> to,
+                          PlaybackMillis into, PlaybackMillis dim, std::span<std::uint8_t> values) {
+    const std::size_t count = std::min({from.size(), to.size(), values.size()});
+    for (std::size_t i = 0; i < count; ++i) values[i] = between(from[i], to[i], into, dim);
 }

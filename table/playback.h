@@ -37,6 +37,8 @@ public:
     [[nodiscard]] PlaybackMillis period() const noexcept { return starts_.back(); }
     // When the step (1 ... steps) begins within the first pass.
     [[nodiscard]] PlaybackMillis stepStart(int step) const;
+    // How long the step (1 ... steps) fades, within its length.
+    [[nodiscard]] PlaybackMillis dimTime(int step) const;
 
     // Where time t falls; t before 0 counts back from the end of the loop.
     [[nodiscard]] PlaybackPosition positionAt(PlaybackMillis t) const;
@@ -44,6 +46,10 @@ public:
     void valuesAt(PlaybackMillis t, std::span<std::uint8_t> values) const;
     // A step's own values, as it shows them once its fade has ended.
     void stepValues(int step, std::span<std::uint8_t> values) const;
+    // The values `into` milliseconds into a fade of `dim` milliseconds from `from` to `to`, as
+    // valuesAt gives them; for a caller that walks through a fade frame by frame.
+    static void fadeValues(std::span<const std::uint8_t> from, std::span<const std::uint8_t> to,
+                           PlaybackMillis into, PlaybackMillis dim, std::span<std::uint8_t> values);
 
 private:
     const StepTable& table_;

@@ -1,6 +1,7 @@
 #include "step_document.h"
 
 #include <algorithm>
+#include <array>
 
 #include "step_limits.h"
 #include "step_rows.h"
@@ -161,6 +162,10 @@ TableChange StepDocument::insertStep(int step) {
     const Step recorded(*this, EditKind::Insert, -1, step);
     const Dimensions before = dimensions();
     ::insertStep(table_, counts_, step);
+    return insertedAfter(step, before);
+}
+
+TableChange StepDocument::insertedAfter(int step, Dimensions before) {
     const TableChange refreshed = counts_.takeRefreshed();
     TableChange change;
     change.before = before;
@@ -237,6 +242,50 @@ TableChange StepDocument::load(const Loader& loader, EditKind kind) {
     loader(table_, counts_);
     counts_.takeRefreshed();
     return replaced(before);
+}
+
+bool StepDocument::growChannelsFor(std::span<const std::uint8_t> slots) {
+    const int usable = std::min(static_cast<int>(slots.size()), kMaxChannels);
+    for (int channel = usable; channel > channels(); --channel) {
+        if (slots[std::size_t(channel - 1)] != 0) {
+            counts_.setChannels(channel);
+            return true;
+        }
+    }
+    return false;
+}
+
+void StepDocument::writeFrame(int step, std::span<const std::uint8_t> slots) {
+    std::array<std::int32_t, kMaxChannels> values{};
+    const std::size_t count = std::min(std::size_t(channels()), slots.size());
+    std::copy_n(slots.begin(), count, values.begin());
+    table_.writeCells(kFirstChannelCol, step, std::span(values).first(count));
+}
+
+TableChange StepDocument::takeFrame(int step, std::span<const std::uint8_t> slots) {
+    const Step recorded(*this, EditKind::DmxTake, -1, step);
+    const Dimensions before = dimensions();
+    growChannelsFor(slots);
+    TableChange change = changeOfCount(before);
+    writeFrame(step, slots);
+    change.includeCells({step, step}, channelColumns(channels()));
+    return change;
+}
+
+TableChange StepDocument::takeFrameAsNewStep(int step, std::span<const std::uint8_t> slots) {
+    const Step recorded(*this, EditKind::DmxTake, -1, step + 1);
+    const Dimensions before = dimensions();
+    ::insertStep(table_, counts_, step);
+    TableChange change = insertedAfter(step, before);
+    if (growChannelsFor(slots)) {
+        // Rows and columns both changed shape.
+        counts_.takeRefreshed();
+        change = replaced(before);
+    }
+    writeFrame(step + 1, slots);
+    // Past the last step the new step lies in the retained rows, which no view shows.
+    if (step + 1 <= steps()) change.includeCells({step + 1, step + 1}, channelColumns(channels()));
+    return change;
 }
 
 void StepDocument::clearHistory() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "channel_shift.h"
@@ -71,6 +73,12 @@ public:
     TableChange generateColourSweep(const ColourSweep& sweep);
     // `kind` names the step: a file loaded, or a session taken back from its recovery file.
     TableChange load(const Loader& loader, EditKind kind = EditKind::Load);
+    // Writes a received DMX frame into the step: slot i into channel i, for every channel of the
+    // count. Slots past the count that are not 0 first grow the count to the highest of them (at
+    // most kMaxChannels).
+    TableChange takeFrame(int step, std::span<const std::uint8_t> slots);
+    // Inserts a step after `step` as insertStep does and writes the frame into it as takeFrame.
+    TableChange takeFrameAsNewStep(int step, std::span<const std::uint8_t> slots);
 
     // Ends the step of typing into a cell, or of setting a count, that is under way.
     void endVisit();
@@ -96,6 +104,10 @@ private:
     [[nodiscard]] TableChange replaced(Dimensions before) const;
     [[nodiscard]] IndexSpan allValueColumns() const noexcept;
     [[nodiscard]] IndexSpan channelColumns(int channels) const noexcept;
+    [[nodiscard]] TableChange insertedAfter(int step, Dimensions before);
+    // Grows the channel count for the slots; true when it grew.
+    bool growChannelsFor(std::span<const std::uint8_t> slots);
+    void writeFrame(int step, std::span<const std::uint8_t> slots);
 
     class Step;
     enum class Direction { Back, Forward };

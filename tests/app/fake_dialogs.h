@@ -16,6 +16,10 @@ public:
         if (!saveName) return std::nullopt;
         return withAnimationExtension(*saveName);
     }
+    std::optional<QString> exportFileName(QWidget*) override {
+        if (!exportName) return std::nullopt;
+        return withShowExtension(*exportName);
+    }
     std::optional<Rgb> chooseColour(QWidget*, Rgb start) override {
         colourStarts.push_back(start);
         return colour;
@@ -25,6 +29,7 @@ public:
     QStringList errors;
     std::optional<QString> openName;
     std::optional<QString> saveName;
+    std::optional<QString> exportName;
     std::optional<Rgb> colour;
     std::vector<Rgb> colourStarts;
 };

@@ -301,6 +301,7 @@ private slots:
             std::optional<QString> saveFileName(QWidget*) override {
                 throw std::logic_error("broken");
             }
+            std::optional<QString> exportFileName(QWidget*) override { return std::nullopt; }
             std::optional<Rgb> chooseColour(QWidget*, Rgb) override { return std::nullopt; }
         } dialogs;
         MainWindow form(&dialogs);
@@ -325,6 +326,7 @@ private slots:
                 throw std::logic_error("broken");
             }
             std::optional<QString> saveFileName(QWidget*) override { return std::nullopt; }
+            std::optional<QString> exportFileName(QWidget*) override { return std::nullopt; }
             std::optional<Rgb> chooseColour(QWidget*, Rgb) override { return std::nullopt; }
         } dialogs;
         MainWindow form(&dialogs);

@@ -78,7 +78,7 @@ bool accepts(std::uint16_t port) {
 
 }  // namespace
 
-PrivateOlad::PrivateOlad() = default;
+PrivateOlad::PrivateOlad(std::uint16_t port) : port_(port) {}
 
 PrivateOlad::~PrivateOlad() {
     stop();
@@ -123,7 +123,7 @@ std::string PrivateOlad::start() {
     if (pid_ > 0) return "already running";
     if (folder_.empty()) {
         if (std::string failure = prepareFolder(); !failure.empty()) return failure;
-        port_ = freePort();
+        if (port_ == 0) port_ = freePort();
         if (port_ == 0) return "no free port";
     }
     const std::string port = std::to_string(port_);

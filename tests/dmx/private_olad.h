@@ -6,11 +6,13 @@
 #include <string>
 
 // An olad of the test's own: a fresh config folder in which every plugin but the dummy one is
-// disabled before the first start, a free RPC port on 127.0.0.1, run as the olad user (it
-// refuses to run as root). The daemon ends with this object, or with the test process.
+// disabled before the first start, a free RPC port on 127.0.0.1 (or the one given, in a network
+// of the test's own), run as the olad user (it refuses to run as root). The daemon ends with this
+// object, or with the test process.
 class PrivateOlad {
 public:
-    PrivateOlad();
+    // Port 0: a free one.
+    explicit PrivateOlad(std::uint16_t port = 0);
     ~PrivateOlad();
     PrivateOlad(const PrivateOlad&) = delete;
     PrivateOlad& operator=(const PrivateOlad&) = delete;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <string>
@@ -49,6 +50,15 @@ StepDocument::Loader loaderOf(int records, int channels, std::mt19937& random) {
     };
 }
 
+// A received DMX frame with values in the first slots, up to slot 10, and 0 beyond.
+std::array<std::uint8_t, 512> frameFrom(std::mt19937& random) {
+    std::array<std::uint8_t, 512> slots{};
+    const int used = int(random() % 10) + 1;
+    for (int i = 0; i < used; ++i)
+        slots[std::size_t(i)] = std::uint8_t(random() % 4 ? random() : 0);
+    return slots;
+}
+
 struct Operation {
     const char* name;
     std::function<void(StepDocument&)> run;
@@ -85,6 +95,10 @@ std::vector<Operation> operationsAt(int step, std::mt19937& random) {
          [step](StepDocument& d) {
              d.fillColour(step, Rgb{9, 8, 7});
          }},
+        {"take a DMX frame",
+         [step, &random](StepDocument& d) { d.takeFrame(step, frameFrom(random)); }},
+        {"take a DMX frame as a new step",
+         [step, &random](StepDocument& d) { d.takeFrameAsNewStep(step, frameFrom(random)); }},
         {"generate",
          [&random](StepDocument& d) {
              RandomSource source{static_cast<std::uint32_t>(random())};
@@ -181,6 +195,12 @@ TEST_F(DocumentHistory, StepsAreNamedAndPointAtTheirCell) {
              d.generateColourSweep({12, 30, 255});
          },
          EditKind::ColourSweep, -1, -1},
+        {[](StepDocument& d) {
+             d.takeFrame(3, std::array<std::uint8_t, 512>{1, 2, 3});
+         },
+         EditKind::DmxTake, -1, 3},
+        {[](StepDocument& d) { d.takeFrameAsNewStep(2, std::array<std::uint8_t, 512>{4}); },
+         EditKind::DmxTake, -1, 3},
     };
     for (const auto& c : cases) {
         c.run(document);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "random_source.h"
 #include "step_limits.h"
@@ -123,6 +126,68 @@ TEST(StepDocument, InsertAtTheMostStepsChangesTheRowsBelow) {
     EXPECT_EQ(change.shape, Shape::Kept);
     EXPECT_EQ(change.rows, (IndexSpan{999, kMaxSteps}));
     EXPECT_EQ(change.stepLabels, (IndexSpan{999, kMaxSteps}));
+}
+
+using Slots = std::array<std::uint8_t, 512>;
+
+Slots slotsOf(std::initializer_list<std::pair<int, std::uint8_t>> values) {
+    Slots slots{};
+    for (const auto& [slot, value] : values) slots[std::size_t(slot - 1)] = value;
+    return slots;
+}
+
+TEST(StepDocument, ADmxFrameFillsTheStepsChannelsAndGrowsTheCountToItsLastValue) {
+    struct Case {
+        const char* name;
+        Slots slots;
+        int channels;  // after
+        Shape shape;
+    };
+    const Case cases[] = {
+        {"within the count", slotsOf({{1, 10}, {2, 20}, {3, 30}}), 3, Shape::Kept},
+        {"grows to the last slot that is not 0", slotsOf({{1, 7}, {6, 60}}), 6,
+         Shape::ColumnsInserted},
+        {"zeros past the count leave it", slotsOf({{2, 5}}), 3, Shape::Kept},
+        {"at most the channels a step has", slotsOf({{504, 1}, {512, 9}}), kMaxChannels,
+         Shape::ColumnsInserted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d(4, 3);
+        const TableChange change = d.doc.takeFrame(2, c.slots);
+        EXPECT_EQ(change.shape, c.shape);
+        EXPECT_EQ(change.after, (Dimensions{4, c.channels}));
+        // A grown count also brings the new columns of the other steps into their limits.
+        EXPECT_LE(change.rows.first, 2);
+        EXPECT_GE(change.rows.last, 2);
+        EXPECT_EQ(change.columns.last, c.channels + kExtraCols - 1);
+        for (int channel = 1; channel <= c.channels; ++channel)
+            EXPECT_EQ(d.cell(channel + kExtraCols - 1, 2),
+                      std::to_string(c.slots[std::size_t(channel - 1)]))
+                << "channel " << channel;
+        EXPECT_EQ(d.cell(kHoldCol, 2), "2") << "the times stay";
+        EXPECT_EQ(d.cell(kFirstChannelCol, 1), "1") << "other steps stay";
+        EXPECT_EQ(d.cell(kFirstChannelCol, 3), "3");
+    }
+}
+
+TEST(StepDocument, ADmxFrameAsANewStepGoesBelowTheCurrentOne) {
+    Document d(4, 2);
+    TableChange change = d.doc.takeFrameAsNewStep(2, slotsOf({{1, 10}, {2, 20}}));
+    EXPECT_EQ(change.shape, Shape::RowsInserted);
+    EXPECT_EQ(change.at, 3);
+    EXPECT_EQ(change.after, (Dimensions{5, 2}));
+    EXPECT_EQ(d.cell(kHoldCol, 3), "2") << "the times of the step it was inserted after";
+    EXPECT_EQ(d.cell(kFirstChannelCol, 3), "10");
+    EXPECT_EQ(d.cell(kFirstChannelCol + 1, 3), "20");
+    EXPECT_EQ(d.cell(kFirstChannelCol, 2), "2") << "the current step stays";
+    EXPECT_EQ(d.cell(kFirstChannelCol, 4), "3") << "the later steps move down";
+
+    change = d.doc.takeFrameAsNewStep(5, slotsOf({{4, 40}}));
+    EXPECT_EQ(change.shape, Shape::Replaced) << "both rows and columns changed";
+    EXPECT_EQ(change.after, (Dimensions{6, 4}));
+    EXPECT_EQ(d.cell(kFirstChannelCol + 3, 6), "40");
+    EXPECT_EQ(d.cell(kFirstChannelCol, 6), "0");
 }
 
 TEST(StepDocument, DeleteNamesTheRemovedRowAndTheRelabelledOnes) {

@@ -1,0 +1,113 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "dmx_output_panel.h"
+#include "fake_frame_sink.h"
+#include "form_fixture.h"
+#include "ola_show.h"
+#include "preview_window.h"
+
+namespace {
+
+std::string contentOf(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// Datei -> Als OLA-Show exportieren: three steps of three channels, hold 10 and dim 5.
+class ShowExportTest : public QObject {
+    Q_OBJECT
+
+    FormFixture f_;
+    std::unique_ptr<QTemporaryDir> folderOfTest_;
+
+    void fillThreeSteps() {
+        f_.form->channelCountField->enter(3);
+        f_.form->stepCountField->enter(3);
+        const char* values[3][3] = {{"10", "20", "30"}, {"40", "50", "60"}, {"255", "0", "128"}};
+        for (int row = 1; row <= 3; ++row) {
+            f_.put(1, row, "10");
+            f_.put(2, row, "5");
+            for (int ch = 0; ch < 3; ++ch) f_.put(ch + 3, row, values[row - 1][ch]);
+        }
+    }
+    QTemporaryDir& folder() { return *folderOfTest_; }
+    std::string expectedShow(int universe) const {
+        return olaShowText(f_.form->table(), 3, 3, universe);
+    }
+
+private slots:
+    void init() {
+        folderOfTest_ = std::make_unique<QTemporaryDir>();
+        f_.create();
+        f_.shown();
+        fillThreeSteps();
+    }
+    void cleanup() { f_.destroy(); }
+
+    void theEntryIsInDateiAfterVerlaeufe() {
+        QStringList menus;
+        for (QAction* action : f_.form->menuBar()->actions()) menus << action->text();
+        QCOMPARE(menus,
+                 (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten", "Ansicht"}));
+        QCOMPARE(f_.form->fileMenu->actions().last(), f_.form->exportShowAction);
+        QCOMPARE(f_.form->exportShowAction->text(),
+                 QString::fromUtf8("Als OLA-Show exportieren …"));
+    }
+
+    void withoutAPreviewTheShowPlaysOnUniverseOne() {
+        f_.dialogs->exportName = folder().filePath(QStringLiteral("loop"));
+        f_.form->exportShowAction->trigger();
+        QVERIFY(f_.dialogs->errors.isEmpty());
+        const std::string written = contentOf(folder().filePath(QStringLiteral("loop.olashow")));
+        QCOMPARE(written, expectedShow(1));
+        QVERIFY(written.starts_with("OLA Show\n1 255,0,128,0,"));
+        QCOMPARE(f_.form->undoAction->text(), QString::fromUtf8("Rückgängig: Eingabe"));
+    }
+
+    void theShowPlaysOnTheUniverseOfTheDmxPanel() {
+        auto sink = std::make_shared<SinkLog>();
+        f_.form->setFrameSinkFactory([sink] { return std::make_unique<FakeFrameSink>(sink); });
+        f_.form->previewAction->trigger();
+        auto* output = f_.form->previewWindow->findChild<DmxOutputPanel*>();
+        QVERIFY(output);
+        output->universeField->setValue(5);
+        f_.dialogs->exportName = folder().filePath(QStringLiteral("show.txt"));
+        f_.form->exportShowAction->trigger();
+        QCOMPARE(contentOf(folder().filePath(QStringLiteral("show.txt"))), expectedShow(5));
+    }
+
+    void aCancelledExportWritesNothing() {
+        f_.dialogs->exportName.reset();
+        f_.form->exportShowAction->trigger();
+        QVERIFY(f_.dialogs->errors.isEmpty());
+        QVERIFY(QDir(folder().path()).isEmpty());
+    }
+
+    void aFailedExportShowsTheFileErrorAndLeavesTheFile() {
+        f_.dialogs->exportName = folder().filePath(QStringLiteral("nowhere/x.olashow"));
+        f_.form->exportShowAction->trigger();
+        QCOMPARE(f_.dialogs->errors, QStringList{QString::fromUtf8("Ungültiger Dateiname.")});
+
+        QVERIFY(QDir(folder().path()).mkdir(QStringLiteral("sub.olashow")));
+        f_.dialogs->exportName = folder().filePath(QStringLiteral("sub.olashow"));
+        f_.form->exportShowAction->trigger();
+        QCOMPARE(f_.dialogs->errors.last(), QStringLiteral("Dateizugriff verweigert."));
+        QVERIFY(QDir(folder().filePath(QStringLiteral("sub.olashow"))).isEmpty());
+        QCOMPARE(f_.form->document().steps(), 3);
+    }
+};
+
+QTEST_MAIN(ShowExportTest)
+#include "show_export_test.moc"
