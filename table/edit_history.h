@@ -22,6 +22,14 @@ enum class EditKind : std::uint8_t {
     Fill,
     Generate,
     Load,
+    Cut,
+    Paste,
+    Clear,
+    SetValues,
+    RampSteps,
+    RampChannels,
+    MoveStepsUp,
+    MoveStepsDown,
 };
 
 // One undoable step: its kind, the cell the user acted on, and every change it made, in order.
