@@ -18,6 +18,11 @@ public:
     virtual std::optional<QString> openFileName(QWidget* parent) = 0;
     virtual std::optional<QString> saveFileName(QWidget* parent) = 0;
     virtual std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) = 0;
+    // The text "Werte setzen" writes into the block, or nothing when the user cancels.
+    virtual std::optional<QString> valueToSet(QWidget* parent) {
+        static_cast<void>(parent);
+        return std::nullopt;
+    }
 };
 
 // The real boxes and dialogs, captioned with the application title.
@@ -28,6 +33,7 @@ public:
     std::optional<QString> openFileName(QWidget* parent) override;
     std::optional<QString> saveFileName(QWidget* parent) override;
     std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) override;
+    std::optional<QString> valueToSet(QWidget* parent) override;
 };
 
 // An error text as the error box shows it: with a full stop added unless its last character

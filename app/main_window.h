@@ -8,6 +8,7 @@
 
 #include "step_document.h"
 
+class BlockEditing;
 class CountField;
 class Dialogs;
 class FrameSink;
@@ -70,6 +71,7 @@ public:
     QMenu* editMenu;
     QAction* undoAction;
     QAction* redoAction;
+    BlockEditing* blockEditing;
     QMenu* gridMenu;
     QAction* insertStepAction;
     QAction* deleteStepAction;
@@ -90,6 +92,7 @@ private:
     void buildMenus();
     void buildSequencesMenu();
     void buildEditMenu();
+    void buildBlockEditing();
     void buildViewMenu();
     void buildGridMenu();
     QToolButton* pictureButton(int left, int top, const QIcon& picture, const char* hint,

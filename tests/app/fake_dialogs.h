@@ -20,6 +20,10 @@ public:
         colourStarts.push_back(start);
         return colour;
     }
+    std::optional<QString> valueToSet(QWidget*) override {
+        ++valuesAsked;
+        return value;
+    }
 
     QStringList informations;
     QStringList errors;
@@ -27,4 +31,6 @@ public:
     std::optional<QString> saveName;
     std::optional<Rgb> colour;
     std::vector<Rgb> colourStarts;
+    std::optional<QString> value;
+    int valuesAsked = 0;
 };
