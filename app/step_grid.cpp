@@ -134,7 +134,7 @@ void StepGrid::reopenEditorLater() {
 
 void StepGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    extentRow_ = -1;
+    if (!movingExtent_) anchor_ = current;
     if (quiet_) return;
     emit selectingCell();
     if (!movingOn_ && QGuiApplication::mouseButtons() == Qt::NoButton) openEditorOnCurrent();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QItemSelectionRange>
+#include <QPersistentModelIndex>
 #include <QTableView>
 #include <functional>
 
@@ -73,7 +74,7 @@ private:
 
     // Selecting a block from the current cell (step_grid_blocks.cpp).
     void enableHeaderSelection();
-    void extendSelectionTo(const QModelIndex& index);
+    void extendSelectionTo(const QModelIndex& index, bool moveCurrent);
     bool extendSelectionByKey(const QKeyEvent& event);
     bool blockMousePress(QMouseEvent* event);
     bool blockMouseRelease();
@@ -84,8 +85,9 @@ private:
     bool quiet_ = false;
     // Closing with Tab moves on and opens the next editor itself.
     bool movingOn_ = false;
-    // The row the selection reaches to from the current cell's row; -1 for the current row.
-    int extentRow_ = -1;
+    // Where the selected block started: the cell that was current when it did.
+    QPersistentModelIndex anchor_;
+    bool movingExtent_ = false;
     // A left button pressed with Shift, or pressed in the editor, that drags out a block.
     bool extending_ = false;
     bool editorDrag_ = false;

@@ -6,9 +6,9 @@
 
 #include "step_grid.h"
 
-// A block is selected from the current cell, which stays where it is: the editor stays open on
-// it while Shift+click, Shift with the arrow and paging keys, or a drag out of the editor moves
-// the block's other end.
+// A block is selected from the cell that was current when it started, its anchor. Shift+click
+// and Shift with the arrow and paging keys move the current cell and select from the anchor to
+// it; a drag out of the editor leaves the editor and the current cell where they are.
 
 void StepGrid::enableHeaderSelection() {
     // A left click on a label selects the step, one on a header the column (QTableView's own
@@ -42,8 +42,8 @@ void StepGrid::selectBlockQuietly(const QModelIndex& current, const QModelIndex&
         selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         selectionModel()->select(QItemSelection(from, to), QItemSelectionModel::ClearAndSelect);
     });
-    const int far = current.row() == from.row() ? to.row() : from.row();
-    extentRow_ = far == current.row() ? -1 : far;
+    anchor_ = model()->index(current.row() == from.row() ? to.row() : from.row(),
+                             current.column() == from.column() ? to.column() : from.column());
 }
 
 QModelIndex StepGrid::indexNearest(QPoint viewportPos) const {
@@ -57,15 +57,25 @@ QModelIndex StepGrid::indexNearest(QPoint viewportPos) const {
     return model()->index(row, column);
 }
 
-void StepGrid::extendSelectionTo(const QModelIndex& index) {
+void StepGrid::extendSelectionTo(const QModelIndex& index, bool moveCurrent) {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !index.isValid()) return;
-    extentRow_ = index.row();
+    const QModelIndex anchor = anchor_.isValid() ? QModelIndex(anchor_) : current;
+    // A selection of whole steps stays whole steps.
+    const QItemSelectionRange block = selectedBlock();
+    const bool wholeSteps =
+        block.isValid() && block.left() == 0 && block.right() == model()->columnCount() - 1;
+    if (moveCurrent && index != current) {
+        movingExtent_ = true;
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        movingExtent_ = false;
+    }
+    const int left = wholeSteps ? 0 : std::min(anchor.column(), index.column());
+    const int right = wholeSteps ? model()->columnCount() - 1
+                                 : std::max(anchor.column(), index.column());
     selectionModel()->select(
-        QItemSelection(model()->index(std::min(current.row(), index.row()),
-                                      std::min(current.column(), index.column())),
-                       model()->index(std::max(current.row(), index.row()),
-                                      std::max(current.column(), index.column()))),
+        QItemSelection(model()->index(std::min(anchor.row(), index.row()), left),
+                       model()->index(std::max(anchor.row(), index.row()), right)),
         QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
 }
@@ -92,15 +102,8 @@ bool StepGrid::extendSelectionByKey(const QKeyEvent& event) {
     }
     const QModelIndex current = currentIndex();
     if (!current.isValid()) return false;
-    const QItemSelectionRange block = selectedBlock();
-    const int edge = std::clamp((extentRow_ >= 0 ? extentRow_ : current.row()) + by, 0,
-                                model()->rowCount() - 1);
-    extentRow_ = edge;
-    selectionModel()->select(
-        QItemSelection(model()->index(std::min(current.row(), edge), block.left()),
-                       model()->index(std::max(current.row(), edge), block.right())),
-        QItemSelectionModel::ClearAndSelect);
-    scrollTo(model()->index(edge, current.column()));
+    const int row = std::clamp(current.row() + by, 0, model()->rowCount() - 1);
+    extendSelectionTo(model()->index(row, current.column()), true);
     return true;
 }
 
@@ -114,14 +117,14 @@ bool StepGrid::blockMousePress(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!currentIndex().isValid() || !index.isValid()) return false;
     extending_ = true;
-    extendSelectionTo(index);
+    extendSelectionTo(index, true);
     event->accept();
     return true;
 }
 
 void StepGrid::mouseMoveEvent(QMouseEvent* event) {
     if (extending_ && (event->buttons() & Qt::LeftButton)) {
-        extendSelectionTo(indexNearest(event->position().toPoint()));
+        extendSelectionTo(indexNearest(event->position().toPoint()), true);
         return;
     }
     QTableView::mouseMoveEvent(event);
@@ -158,13 +161,12 @@ bool StepGrid::blockEditorEvent(QObject* watched, QEvent* event) {
             const QModelIndex current = currentIndex();
             if (visualRect(current).contains(at)) {
                 // Back in its cell the drag selects text again.
-                if (extentRow_ >= 0 || selectedBlock() != QItemSelectionRange(current)) {
-                    extentRow_ = -1;
+                if (selectedBlock() != QItemSelectionRange(current))
                     selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
-                }
                 return false;
             }
-            extendSelectionTo(indexNearest(at));
+            anchor_ = current;
+            extendSelectionTo(indexNearest(at), false);
             return true;
         }
         default:
