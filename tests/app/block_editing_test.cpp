@@ -99,6 +99,10 @@ private slots:
         QVERIFY(f_.focusCell(3, 2));
         key(Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(selected(), block(3, 2, 3, 3));
+        // The current cell moved on, with its editor; the block started where it was.
+        QCOMPARE(f_.form->grid->currentIndex(), f_.form->model().index(2, 2));
+        QTRY_VERIFY(f_.editor());
+        QCOMPARE(f_.editor()->geometry().center(), f_.cellCentre(3, 3));
         key(Qt::Key_X);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("20\n30\n"));
         QCOMPARE(rows(2, 3), QString("2 102 0 21|3 103 0 31"));
