@@ -36,19 +36,19 @@ BlockEditing::BlockEditing(Window window, QMenu& menu)
     clearAction = addAction(menu, "Löschen", "Lschen1", &BlockEditing::clearTriggered,
                             QKeySequence(Qt::Key_Delete));
     menu.addSeparator();
-    setValuesAction = addAction(menu, "Werte setzen …", "Wertesetzen1",
-                                &BlockEditing::setValuesTriggered);
+    setValuesAction =
+        addAction(menu, "Werte setzen …", "Wertesetzen1", &BlockEditing::setValuesTriggered);
     rampStepsAction = addAction(menu, "Verlauf über die Schritte", "VerlaufberdieSchritte1",
                                 &BlockEditing::rampStepsTriggered);
     rampChannelsAction = addAction(menu, "Verlauf über die Kanäle", "VerlaufberdieKanle1",
                                    &BlockEditing::rampChannelsTriggered);
     menu.addSeparator();
-    moveStepsUpAction = addAction(menu, "Schritte nach oben", "Schrittenachoben1",
-                                  &BlockEditing::moveStepsUpTriggered,
-                                  QKeySequence(Qt::ALT | Qt::Key_Up));
-    moveStepsDownAction = addAction(menu, "Schritte nach unten", "Schrittenachunten1",
-                                    &BlockEditing::moveStepsDownTriggered,
-                                    QKeySequence(Qt::ALT | Qt::Key_Down));
+    moveStepsUpAction =
+        addAction(menu, "Schritte nach oben", "Schrittenachoben1",
+                  &BlockEditing::moveStepsUpTriggered, QKeySequence(Qt::ALT | Qt::Key_Up));
+    moveStepsDownAction =
+        addAction(menu, "Schritte nach unten", "Schrittenachunten1",
+                  &BlockEditing::moveStepsDownTriggered, QKeySequence(Qt::ALT | Qt::Key_Down));
     window_.grid.setWindowKeys([this](const QKeyEvent& key) { return takesKey(key); });
 }
 

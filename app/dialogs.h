@@ -19,10 +19,7 @@ public:
     virtual std::optional<QString> saveFileName(QWidget* parent) = 0;
     virtual std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) = 0;
     // The text "Werte setzen" writes into the block, or nothing when the user cancels.
-    virtual std::optional<QString> valueToSet(QWidget* parent) {
-        static_cast<void>(parent);
-        return std::nullopt;
-    }
+    virtual std::optional<QString> valueToSet(QWidget* /*parent*/) { return std::nullopt; }
 };
 
 // The real boxes and dialogs, captioned with the application title.

@@ -275,11 +275,11 @@ void MainWindow::buildEditMenu() {
 }
 
 void MainWindow::buildBlockEditing() {
-    blockEditing = new BlockEditing(
-        {this, document_, *grid, *model_, *dialogs_,
-         [this](const std::function<TableChange()>& handler) { run(handler); },
-         [this](const TableChange& change) { present(change); }},
-        *editMenu);
+    blockEditing =
+        new BlockEditing({this, document_, *grid, *model_, *dialogs_,
+                          [this](const std::function<TableChange()>& handler) { run(handler); },
+                          [this](const TableChange& change) { present(change); }},
+                         *editMenu);
 }
 
 void MainWindow::buildViewMenu() {

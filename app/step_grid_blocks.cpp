@@ -22,7 +22,8 @@ void StepGrid::enableHeaderSelection() {
 QItemSelectionRange StepGrid::selectedBlock() const {
     const QModelIndex current = currentIndex();
     const QItemSelection selection = selectionModel()->selection();
-    if (selection.isEmpty()) return current.isValid() ? QItemSelectionRange(current) : QItemSelectionRange();
+    if (selection.isEmpty())
+        return current.isValid() ? QItemSelectionRange(current) : QItemSelectionRange();
     int top = selection.first().top();
     int left = selection.first().left();
     int bottom = selection.first().bottom();
@@ -71,8 +72,8 @@ void StepGrid::extendSelectionTo(const QModelIndex& index, bool moveCurrent) {
         movingExtent_ = false;
     }
     const int left = wholeSteps ? 0 : std::min(anchor.column(), index.column());
-    const int right = wholeSteps ? model()->columnCount() - 1
-                                 : std::max(anchor.column(), index.column());
+    const int right =
+        wholeSteps ? model()->columnCount() - 1 : std::max(anchor.column(), index.column());
     selectionModel()->select(
         QItemSelection(model()->index(std::min(anchor.row(), index.row()), left),
                        model()->index(std::max(anchor.row(), index.row()), right)),

@@ -89,8 +89,8 @@ void BM_MoveFiveHundredSteps(benchmark::State& state) {
     const CellBlock movedUp{{kHoldCol, kHoldCol}, {1, 500}};
     bool up = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            up ? document.moveSteps(steps, StepMove::Up) : document.moveSteps(movedUp, StepMove::Down));
+        benchmark::DoNotOptimize(up ? document.moveSteps(steps, StepMove::Up)
+                                    : document.moveSteps(movedUp, StepMove::Down));
         up = !up;
     }
 }

@@ -9,8 +9,9 @@ struct CellBlock {
 
     [[nodiscard]] bool empty() const noexcept { return columns.empty() || rows.empty(); }
     [[nodiscard]] long long cellCount() const noexcept {
-        return empty() ? 0 : (long long)(columns.last - columns.first + 1) *
-                                 (rows.last - rows.first + 1);
+        return empty()
+                   ? 0
+                   : (long long)(columns.last - columns.first + 1) * (rows.last - rows.first + 1);
     }
     friend bool operator==(const CellBlock&, const CellBlock&) = default;
 };

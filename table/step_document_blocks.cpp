@@ -205,9 +205,8 @@ TableChange StepDocument::moveSteps(CellBlock block, StepMove move) {
     if (block.rows.empty()) return {};
     const bool up = move == StepMove::Up;
     if (up ? block.rows.first <= 1 : block.rows.last >= steps()) return {};
-    const IndexSpan rows =
-        up ? IndexSpan{block.rows.first - 1, block.rows.last}
-           : IndexSpan{block.rows.first, block.rows.last + 1};
+    const IndexSpan rows = up ? IndexSpan{block.rows.first - 1, block.rows.last}
+                              : IndexSpan{block.rows.first, block.rows.last + 1};
     beginStep(up ? EditKind::MoveStepsUp : EditKind::MoveStepsDown, block.columns.first,
               up ? rows.first : rows.first + 1);
     const StepEnd end(*this);

@@ -1,3 +1,5 @@
+#include "block_editing.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -8,7 +10,6 @@
 #include <QTest>
 #include <string>
 
-#include "block_editing.h"
 #include "form_fixture.h"
 #include "step_limits.h"
 
@@ -62,15 +63,17 @@ private slots:
     void menuListsTheBlockOperationsAfterUndo() {
         QStringList entries;
         for (const QAction* action : f_.form->editMenu->actions())
-            entries << (action->isSeparator() ? QString("-") : action->text() + " " +
-                                                                  action->shortcut().toString());
-        QCOMPARE(entries.mid(2), (QStringList{"-", "Ausschneiden Ctrl+X",
-                                       "Kopieren Ctrl+C", QString::fromUtf8("Einfügen Ctrl+V"),
-                                       QString::fromUtf8("Löschen Del"), "-",
-                                       QString::fromUtf8("Werte setzen … "),
-                                       QString::fromUtf8("Verlauf über die Schritte "),
-                                       QString::fromUtf8("Verlauf über die Kanäle "), "-",
-                                       "Schritte nach oben Alt+Up", "Schritte nach unten Alt+Down"}));
+            entries << (action->isSeparator()
+                            ? QString("-")
+                            : action->text() + " " + action->shortcut().toString());
+        QCOMPARE(
+            entries.mid(2),
+            (QStringList{"-", "Ausschneiden Ctrl+X", "Kopieren Ctrl+C",
+                         QString::fromUtf8("Einfügen Ctrl+V"), QString::fromUtf8("Löschen Del"),
+                         "-", QString::fromUtf8("Werte setzen … "),
+                         QString::fromUtf8("Verlauf über die Schritte "),
+                         QString::fromUtf8("Verlauf über die Kanäle "), "-",
+                         "Schritte nach oben Alt+Up", "Schritte nach unten Alt+Down"}));
     }
 
     void copyAndPasteWithTheKeysInTheEditor() {
@@ -151,8 +154,9 @@ private slots:
         blocks().pasteAction->trigger();
         QCOMPARE(f_.form->document().channels(), kMaxChannels);
         QCOMPARE(f_.text(kMaxChannels + 2, 5), QString("7"));
-        QCOMPARE(f_.dialogs->informations,
-                 QStringList{QString::fromUtf8("Achtung: Nicht alle Werte passten in die Tabelle.")});
+        QCOMPARE(
+            f_.dialogs->informations,
+            QStringList{QString::fromUtf8("Achtung: Nicht alle Werte passten in die Tabelle.")});
     }
 
     void tooMuchClipboardTextIsRefused() {
@@ -192,8 +196,9 @@ private slots:
         QCOMPARE(rows(1, 4), QString("1 101 0 11|2 102 85 21|3 103 170 31|4 104 255 41"));
         QCOMPARE(undoText(), QString::fromUtf8("Rückgängig: Verlauf über die Schritte"));
         blocks().rampChannelsAction->trigger();
-        QCOMPARE(f_.dialogs->informations,
-                 QStringList{QString::fromUtf8("Für einen Verlauf mindestens drei Kanäle markieren.")});
+        QCOMPARE(
+            f_.dialogs->informations,
+            QStringList{QString::fromUtf8("Für einen Verlauf mindestens drei Kanäle markieren.")});
         QVERIFY(f_.focusCell(1, 1));
         blocks().rampStepsAction->trigger();
         QCOMPARE(f_.dialogs->informations.last(),

@@ -81,19 +81,17 @@ TEST_P(PasteParsing, SplitsLinesAndCellsAsSpreadsheetsWriteThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PasteParsing,
-    testing::Values(
-        ParseCase{"CrLf", "1\t2\r\n3\t4\r\n", {{"1", "2"}, {"3", "4"}}},
-        ParseCase{"LfWithoutFinalBreak", "1\n2", {{"1"}, {"2"}}},
-        ParseCase{"Cr", "1\r2\r", {{"1"}, {"2"}}},
-        ParseCase{"EmptyLinesInside", "5\n\n\n6\n", {{"5"}, {""}, {""}, {"6"}}},
-        ParseCase{"TrailingTabs", "1\t\n\t", {{"1", ""}, {"", ""}}},
-        ParseCase{"QuotedTab", "a\t\"b\tc\"\td", {{"a", "b\tc", "d"}}},
-        ParseCase{"QuotedLineBreakAndQuote",
-                  "\"x\"\"y\r\nz\"\t7\r\n",
-                  {{"x\"y\r\nz", "7"}}},
-        ParseCase{"UnclosedQuoteIsPlain", "\"open\t1", {{"\"open", "1"}}},
-        ParseCase{"Ragged", "1\t2\t3\n4\n", {{"1", "2", "3"}, {"4"}}},
-        ParseCase{"Empty", "", {}}),
+    testing::Values(ParseCase{"CrLf", "1\t2\r\n3\t4\r\n", {{"1", "2"}, {"3", "4"}}},
+                    ParseCase{"LfWithoutFinalBreak", "1\n2", {{"1"}, {"2"}}},
+                    ParseCase{"Cr", "1\r2\r", {{"1"}, {"2"}}},
+                    ParseCase{"EmptyLinesInside", "5\n\n\n6\n", {{"5"}, {""}, {""}, {"6"}}},
+                    ParseCase{"TrailingTabs", "1\t\n\t", {{"1", ""}, {"", ""}}},
+                    ParseCase{"QuotedTab", "a\t\"b\tc\"\td", {{"a", "b\tc", "d"}}},
+                    ParseCase{
+                        "QuotedLineBreakAndQuote", "\"x\"\"y\r\nz\"\t7\r\n", {{"x\"y\r\nz", "7"}}},
+                    ParseCase{"UnclosedQuoteIsPlain", "\"open\t1", {{"\"open", "1"}}},
+                    ParseCase{"Ragged", "1\t2\t3\n4\n", {{"1", "2", "3"}, {"4"}}},
+                    ParseCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlockText, IsTabsAndLineFeedsAndReadsBackAsItWas) {
@@ -114,14 +112,14 @@ TEST(BlockText, IsTabsAndLineFeedsAndReadsBackAsItWas) {
 TEST(Paste, WritesEachTextThenRefreshesAsTypedTextIs) {
     Doc d(4, 2, "9");
     const Plain before = plainOf(d.doc.table());
-    const PasteResult result = d.doc.paste(block(2, 2, 2, 2), "70000\t300\t$FF\r\nabc\r\n-5\t\t 7 \r\n");
+    const PasteResult result =
+        d.doc.paste(block(2, 2, 2, 2), "70000\t300\t$FF\r\nabc\r\n-5\t\t 7 \r\n");
     EXPECT_EQ(result.outcome, PasteResult::Outcome::Pasted);
     EXPECT_FALSE(result.leftOut);
     EXPECT_EQ(d.doc.dimensions(), (Dimensions{4, 2}));
     // Ragged lines write only the cells they have.
-    EXPECT_EQ(d.rows(1, 2, 4, 4), (Lines{{"9", "65535", "255", "255"},
-                                          {"9", "0", "9", "9"},
-                                          {"9", "-5", "0", "0"}}));
+    EXPECT_EQ(d.rows(1, 2, 4, 4),
+              (Lines{{"9", "65535", "255", "255"}, {"9", "0", "9", "9"}, {"9", "-5", "0", "0"}}));
     ASSERT_EQ(result.changes.size(), 1u);
     EXPECT_EQ(result.changes[0].shape, Shape::Kept);
     EXPECT_EQ(result.changes[0].rows, (IndexSpan{2, 4}));
@@ -133,9 +131,9 @@ TEST(Paste, ASingleValueFillsTheSelection) {
     Doc d(4, 2, "9");
     d.doc.paste(block(1, 2, 4, 3), "300\r\n");
     EXPECT_EQ(d.rows(1, 1, 4, 4), (Lines{{"9", "9", "9", "9"},
-                                          {"300", "300", "255", "255"},
-                                          {"300", "300", "255", "255"},
-                                          {"9", "9", "9", "9"}}));
+                                         {"300", "300", "255", "255"},
+                                         {"300", "300", "255", "255"},
+                                         {"9", "9", "9", "9"}}));
 }
 
 TEST(Paste, GrowsTheCountsToHoldTheBlock) {
@@ -161,7 +159,8 @@ TEST(Paste, GrowsTheCountsToHoldTheBlock) {
 
 TEST(Paste, LeavesOutWhatLiesPastTheMostStepsAndChannels) {
     Doc d(999, 503);
-    const PasteResult result = d.doc.paste(block(505, 999, 505, 999), "1\t2\t3\n4\t5\t6\n7\t8\t9\n");
+    const PasteResult result =
+        d.doc.paste(block(505, 999, 505, 999), "1\t2\t3\n4\t5\t6\n7\t8\t9\n");
     EXPECT_TRUE(result.leftOut);
     EXPECT_EQ(d.doc.dimensions(), (Dimensions{kMaxSteps, kMaxChannels}));
     EXPECT_EQ(d.rows(505, 999, 507, 1001), (Lines{{"1", "2", ""}, {"4", "5", ""}, {"", "", ""}}));
@@ -222,11 +221,11 @@ TEST(Ramp, OverTheStepsRoundsHalfUpFromWhatEachEndStandsFor) {
     const TableChange change = d.doc.rampSteps(block(1, 1, 5, 5));
     // Column 6 lies past the channel count.
     EXPECT_EQ(d.rows(1, 1, 6, 6), (Lines{{"0", "0", "0", "255", "-5", ""},
-                                          {"250", "0", "64", "191", "252", "77"},
-                                          {"500", "0", "128", "128", "253", ""},
-                                          {"750", "0", "191", "64", "254", ""},
-                                          {"1000", "0", "255", "0", "255", ""},
-                                          {"0", "0", "0", "0", "0", ""}}));
+                                         {"250", "0", "64", "191", "252", "77"},
+                                         {"500", "0", "128", "128", "253", ""},
+                                         {"750", "0", "191", "64", "254", ""},
+                                         {"1000", "0", "255", "0", "255", ""},
+                                         {"0", "0", "0", "0", "0", ""}}));
     EXPECT_EQ(change.rows, (IndexSpan{2, 4}));
     EXPECT_EQ(change.columns, (IndexSpan{1, 5}));
     d.expectOneStep(EditKind::RampSteps, before);
@@ -241,7 +240,7 @@ TEST(Ramp, OverTheChannelsLeavesTheTimes) {
     const Plain before = plainOf(d.doc.table());
     const TableChange change = d.doc.rampChannels(block(1, 2, 7, 3));
     EXPECT_EQ(d.rows(1, 2, 7, 3), (Lines{{"9", "9", "10", "20", "30", "40", "50"},
-                                          {"9", "9", "9", "9", "9", "9", "9"}}));
+                                         {"9", "9", "9", "9", "9", "9", "9"}}));
     EXPECT_EQ(change.columns, (IndexSpan{4, 6}));
     EXPECT_EQ(change.rows, (IndexSpan{2, 3}));
     d.expectOneStep(EditKind::RampChannels, before);
