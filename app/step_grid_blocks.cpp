@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <utility>
 
 #include "step_grid.h"
 
@@ -131,11 +132,8 @@ void StepGrid::mouseMoveEvent(QMouseEvent* event) {
     QTableView::mouseMoveEvent(event);
 }
 
-bool StepGrid::blockMouseRelease() {
-    if (!std::exchange(extending_, false)) return false;
-    openEditorOnCurrent();
-    return true;
-}
+// The release after a Shift+click is the grid's own; the view's would act on its own press.
+bool StepGrid::blockMouseRelease() { return std::exchange(extending_, false); }
 
 bool StepGrid::blockEditorEvent(QObject* watched, QEvent* event) {
     auto* editor = qobject_cast<QWidget*>(watched);
