@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "app_texts.h"
+#include "set_values_dialog.h"
 
 namespace {
 
@@ -76,4 +77,10 @@ std::optional<Rgb> QtDialogs::chooseColour(QWidget* parent, Rgb start) {
     if (!chosen.isValid()) return std::nullopt;
     return Rgb{static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
                static_cast<std::uint8_t>(chosen.blue())};
+}
+
+std::optional<QString> QtDialogs::valueToSet(QWidget* parent) {
+    SetValuesDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.value();
 }

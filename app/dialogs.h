@@ -20,6 +20,8 @@ public:
     // The name for an OLA show to export, or nothing when the user cancels.
     virtual std::optional<QString> exportFileName(QWidget* parent) = 0;
     virtual std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) = 0;
+    // The text "Werte setzen" writes into the block, or nothing when the user cancels.
+    virtual std::optional<QString> valueToSet(QWidget* /*parent*/) { return std::nullopt; }
 };
 
 // The real boxes and dialogs, captioned with the application title.
@@ -31,6 +33,7 @@ public:
     std::optional<QString> saveFileName(QWidget* parent) override;
     std::optional<QString> exportFileName(QWidget* parent) override;
     std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) override;
+    std::optional<QString> valueToSet(QWidget* parent) override;
 };
 
 // An error text as the error box shows it: with a full stop added unless its last character

@@ -48,6 +48,30 @@ QString editName(EditKind kind) {
         case EditKind::DmxTake:
             name = "DMX übernehmen";
             break;
+        case EditKind::Cut:
+            name = "Ausschneiden";
+            break;
+        case EditKind::Paste:
+            name = "Einfügen";
+            break;
+        case EditKind::Clear:
+            name = "Löschen";
+            break;
+        case EditKind::SetValues:
+            name = "Werte setzen";
+            break;
+        case EditKind::RampSteps:
+            name = "Verlauf über die Schritte";
+            break;
+        case EditKind::RampChannels:
+            name = "Verlauf über die Kanäle";
+            break;
+        case EditKind::MoveStepsUp:
+            name = "Schritte nach oben";
+            break;
+        case EditKind::MoveStepsDown:
+            name = "Schritte nach unten";
+            break;
     }
     return QString::fromUtf8(name);
 }

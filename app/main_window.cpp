@@ -28,6 +28,7 @@
 #include "accessible_names.h"
 #include "animation_file.h"
 #include "app_texts.h"
+#include "block_editing.h"
 #include "button_pictures.h"
 #include "chase_panel.h"
 #include "colour_sweep_panel.h"
@@ -380,6 +381,7 @@ void MainWindow::buildEditMenu() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(undoAction, &QAction::triggered, this, [this] { undoTriggered(); });
     connect(redoAction, &QAction::triggered, this, [this] { redoTriggered(); });
+    buildBlockEditing();
     connect(editMenu, &QMenu::aboutToShow, this, [this] { showHistory(); });
     // Typing opens a step without passing a handler here; the model tells of every change.
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showHistory(); });
@@ -393,6 +395,14 @@ void MainWindow::buildEditMenu() {
                 showHistory();
             }
         });
+}
+
+void MainWindow::buildBlockEditing() {
+    blockEditing =
+        new BlockEditing({this, document_, *grid, *model_, *dialogs_,
+                          [this](const std::function<TableChange()>& handler) { run(handler); },
+                          [this](const TableChange& change) { present(change); }},
+                         *editMenu);
 }
 
 void MainWindow::buildViewMenu() {

@@ -11,6 +11,7 @@
 
 class ChasePanel;
 class ColourSweepPanel;
+class BlockEditing;
 class CountField;
 class Dialogs;
 class DmxOutputPanel;
@@ -87,6 +88,7 @@ public:
     QMenu* editMenu;
     QAction* undoAction;
     QAction* redoAction;
+    BlockEditing* blockEditing;
     QMenu* gridMenu;
     QAction* insertStepAction;
     QAction* deleteStepAction;
@@ -115,6 +117,7 @@ private:
     // Names the session that can be taken back, or greys the entry out when there is none.
     void showOfferedSession();
     void buildEditMenu();
+    void buildBlockEditing();
     void buildViewMenu();
     void buildGridMenu();
     QToolButton* pictureButton(int left, int top, const QIcon& picture, const char* hint,

@@ -53,6 +53,7 @@ StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
     left->setSectionsClickable(false);
     left->setHighlightSections(false);
 
+    enableHeaderSelection();
     connect(qApp, &QApplication::focusChanged, this, &StepGrid::onFocusChanged);
 }
 
@@ -153,6 +154,7 @@ void StepGrid::reopenEditorLater() {
 
 void StepGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (!movingExtent_) anchor_ = current;
     if (quiet_) return;
     emit selectingCell();
     if (!movingOn_ && QGuiApplication::mouseButtons() == Qt::NoButton) openEditorOnCurrent();
@@ -171,11 +173,12 @@ void StepGrid::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (blockMousePress(event)) return;
     QTableView::mousePressEvent(event);
 }
 
 void StepGrid::mouseReleaseEvent(QMouseEvent* event) {
-    QTableView::mouseReleaseEvent(event);
+    if (!blockMouseRelease()) QTableView::mouseReleaseEvent(event);
     openEditorOnCurrent();
 }
 
@@ -217,6 +220,7 @@ bool StepGrid::moveFromEditor(QKeyEvent* event) {
 }
 
 bool StepGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (blockEditorEvent(watched, event)) return true;
     if (event->type() == QEvent::KeyPress && watched->parent() == viewport()) {
         if (moveFromEditor(static_cast<QKeyEvent*>(event))) return true;
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QItemSelectionRange>
+#include <QPersistentModelIndex>
 #include <QTableView>
 #include <functional>
 
+class QKeyEvent;
 class QMenu;
 
 // The grid of steps. The editor is open on the current cell whenever the grid has the focus.
@@ -41,6 +44,18 @@ public:
     // or on the empty area. It leaves the selection where it is.
     void setContextMenu(QMenu* menu) noexcept { contextMenu_ = menu; }
 
+    // The rectangle around the selected cells, or the current cell when none is selected, in
+    // model rows and columns; invalid without a current cell.
+    [[nodiscard]] QItemSelectionRange selectedBlock() const;
+    // Selects the cells from `from` to `to`, with `current` the current cell, set by the program:
+    // no selectingCell().
+    void selectBlockQuietly(const QModelIndex& current, const QModelIndex& from,
+                            const QModelIndex& to);
+    // The keys that reach the window's shortcuts even from the open editor.
+    void setWindowKeys(std::function<bool(const QKeyEvent&)> takes) {
+        windowKeys_ = std::move(takes);
+    }
+
 signals:
     void selectingCell();
     void exited();
@@ -54,6 +69,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void onFocusChanged(QWidget* old, QWidget* now);
@@ -61,8 +78,24 @@ private:
     bool moveFromEditor(QKeyEvent* event);
     void reopenEditorLater();
 
+    // Selecting a block from the current cell (step_grid_blocks.cpp).
+    void enableHeaderSelection();
+    void extendSelectionTo(const QModelIndex& index, bool moveCurrent);
+    bool extendSelectionByKey(const QKeyEvent& event);
+    bool blockMousePress(QMouseEvent* event);
+    bool blockMouseRelease();
+    bool blockEditorEvent(QObject* watched, QEvent* event);
+    [[nodiscard]] QModelIndex indexNearest(QPoint viewportPos) const;
+
     QMenu* contextMenu_ = nullptr;
     bool quiet_ = false;
     // Closing with Tab moves on and opens the next editor itself.
     bool movingOn_ = false;
+    // Where the selected block started: the cell that was current when it did.
+    QPersistentModelIndex anchor_;
+    bool movingExtent_ = false;
+    // A left button pressed with Shift, or pressed in the editor, that drags out a block.
+    bool extending_ = false;
+    bool editorDrag_ = false;
+    std::function<bool(const QKeyEvent&)> windowKeys_;
 };

@@ -1,4 +1,6 @@
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLocale>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "block_editing.h"
 #include "count_field.h"
 #include "lamp_field.h"
 #include "main_window.h"
@@ -65,9 +68,52 @@ private:
         QCOMPARE(form.table().rowCount(), 1001);
     }
 
+    enum class BlockStep { Copy, Paste, Undo };
+    // The whole block of 1000 steps x 506 columns selected, through the edit menu's actions, the
+    // clipboard and the model's notification included, the repaint not.
+    static void measureWholeBlock(BlockStep measured) {
+        MainWindow form;
+        fillWithBrightness(form);
+        shownAndActive(form);
+        StepGrid* grid = form.grid;
+        grid->setFocus();
+        const StepTableModel& model = form.model();
+        grid->selectBlockQuietly(model.index(0, 0), model.index(0, 0),
+                                 model.index(model.rowCount() - 1, model.columnCount() - 1));
+        QApplication::processEvents();
+        BlockEditing& blocks = *form.blockEditing;
+        constexpr int kRounds = 10;
+        qint64 nanoseconds = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            blocks.copyAction->trigger();
+            if (measured == BlockStep::Copy) nanoseconds += timer.nsecsElapsed();
+        }
+        // Each paste brings the values back into the cleared block and each undo clears it again.
+        blocks.clearAction->trigger();
+        for (int i = 0; i < kRounds && measured != BlockStep::Copy; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            blocks.pasteAction->trigger();
+            if (measured == BlockStep::Paste) nanoseconds += timer.nsecsElapsed();
+            QCOMPARE(form.undoAction->text(), QString::fromUtf8("Rückgängig: Einfügen"));
+            timer.restart();
+            form.undoAction->trigger();
+            if (measured == BlockStep::Undo) nanoseconds += timer.nsecsElapsed();
+            grid->selectBlockQuietly(model.index(0, 0), model.index(0, 0),
+                                     model.index(model.rowCount() - 1, model.columnCount() - 1));
+        }
+        QTest::setBenchmarkResult(double(nanoseconds) / kRounds / 1e6, QTest::WalltimeMilliseconds);
+        QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), kMaxSteps);
+    }
+
 private slots:
     // The preview reads the program's settings; the user's stay out of the measurements.
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void copyOfTheWholeBlock() { measureWholeBlock(BlockStep::Copy); }
+    void pasteOfTheWholeBlock() { measureWholeBlock(BlockStep::Paste); }
+    void undoOfTheWholePaste() { measureWholeBlock(BlockStep::Undo); }
 
     void cellMoveAtFullSize() {
         MainWindow form;

@@ -26,6 +26,14 @@ enum class EditKind : std::uint8_t {
     Load,
     Restore,
     DmxTake,
+    Cut,
+    Paste,
+    Clear,
+    SetValues,
+    RampSteps,
+    RampChannels,
+    MoveStepsUp,
+    MoveStepsDown,
 };
 
 // One undoable step: its kind, the cell the user acted on, and every change it made, in order.

@@ -4,8 +4,11 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "cell_block.h"
 #include "channel_shift.h"
 #include "chase_pattern.h"
 #include "colour_fill.h"
@@ -25,6 +28,22 @@ struct HistoryChange {
     int col = -1;
     int row = -1;
 };
+
+// What a paste did: the changes in the order they happened (the counts growing, then the cells),
+// and whether part of the pasted block lay past the most steps or channels and was left out.
+struct PasteResult {
+    enum class Outcome { Pasted, Nothing, TooLarge };
+    Outcome outcome = Outcome::Nothing;
+    std::vector<TableChange> changes;
+    bool leftOut = false;
+};
+
+enum class StepMove { Up, Down };
+
+// Clipboard text longer than this is refused.
+inline constexpr std::size_t kMaxPasteBytes = std::size_t(16) << 20;
+// A ramp needs its two ends and at least one cell between them.
+inline constexpr int kMinRampCells = 3;
 
 // The animation being edited: the one owner of the step table and of both counts. Every change
 // goes through one of its operations, and every operation returns what it changed, so that a view
@@ -80,6 +99,24 @@ public:
     // Inserts a step after `step` as insertStep does and writes the frame into it as takeFrame.
     TableChange takeFrameAsNewStep(int step, std::span<const std::uint8_t> slots);
 
+    // Operations on a block of value cells; the block is cut to the visible value cells. Each is
+    // one step, recorded under `kind` where it has one.
+    [[nodiscard]] std::string blockText(CellBlock block) const;
+    // Every cell of the block set to 0: Clear, or Cut after a copy.
+    TableChange clearBlock(CellBlock block, EditKind kind = EditKind::Clear);
+    // `text` into every cell of the block, then the refresh.
+    TableChange setBlock(CellBlock block, std::string_view text);
+    // Clipboard text with its top left at the selection's top left, the counts grown to hold it,
+    // then the refresh. A single value fills the whole selection.
+    PasteResult paste(CellBlock selection, std::string_view text);
+    // Each column (each step across its channels) becomes the straight line between its two ends.
+    // Changes nothing with fewer than kMinRampCells steps (channels).
+    TableChange rampSteps(CellBlock block);
+    TableChange rampChannels(CellBlock block);
+    // The block's steps one place up or down, the step displaced going to the other end. Nothing
+    // happens at the first (last) step.
+    TableChange moveSteps(CellBlock block, StepMove move);
+
     // Ends the step of typing into a cell, or of setting a count, that is under way.
     void endVisit();
     // The step an undo would take back, the one under way first; the step a redo would do again.
@@ -108,6 +145,11 @@ private:
     // Grows the channel count for the slots; true when it grew.
     bool growChannelsFor(std::span<const std::uint8_t> slots);
     void writeFrame(int step, std::span<const std::uint8_t> slots);
+    [[nodiscard]] CellBlock visiblePart(CellBlock block) const noexcept;
+    void writeBlock(const CellBlock& block, std::string_view text);
+    [[nodiscard]] TableChange blockChange(const CellBlock& block) const;
+    TableChange writtenAndRefreshed(const CellBlock& block, const std::function<void()>& write);
+    PasteResult pasteBlock(CellBlock selection, std::string_view text);
 
     class Step;
     enum class Direction { Back, Forward };

@@ -69,6 +69,9 @@ public:
     // columnCount - 1, with the result of copying one row at a time in the order that never reads a
     // row already overwritten (as memmove does for bytes).
     void moveRows(int first, int count, int dst);
+    // Puts row `from` at row `to` over every column but the labels, the retained columns past
+    // columnCount included; the rows between move one place towards where `from` was.
+    void carryRow(int from, int to);
 
     // Rewrites every header and label and brings every value cell inside the dimensions into its
     // upper limit: 65535 for the two time columns, 255 for the channels. Returns the cells and

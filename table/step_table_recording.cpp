@@ -130,15 +130,21 @@ void StepTable::encodeCells(EditRecord& record, const Cell* cells, int count) co
         return;
     }
     putU8(out, std::uint8_t(CellCoding::Cells));
+    // Written in place: a whole table's record is megabytes, byte by byte it took most of the
+    // time of an operation over the table.
+    std::size_t at = out.size();
+    out.resize(at + std::size_t(count) * 5);
     for (int i = 0; i < count; ++i) {
         const Cell& cell = cells[i];
-        putU8(out, std::uint8_t(cell.kind));
+        std::int32_t value = cell.num;
         if (cell.kind == Kind::Text) {
-            putI32(out, static_cast<std::int32_t>(record.texts_.size()));
+            value = static_cast<std::int32_t>(record.texts_.size());
             record.texts_.push_back(texts_.text(cell.num));
-        } else {
-            putI32(out, cell.num);
         }
+        const auto u = static_cast<std::uint32_t>(value);
+        out[at] = std::uint8_t(cell.kind);
+        for (int shift = 0; shift < 32; shift += 8) out[++at] = std::uint8_t(u >> shift);
+        ++at;
     }
 }
 

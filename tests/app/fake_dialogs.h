@@ -24,6 +24,10 @@ public:
         colourStarts.push_back(start);
         return colour;
     }
+    std::optional<QString> valueToSet(QWidget*) override {
+        ++valuesAsked;
+        return value;
+    }
 
     QStringList informations;
     QStringList errors;
@@ -32,4 +36,6 @@ public:
     std::optional<QString> exportName;
     std::optional<Rgb> colour;
     std::vector<Rgb> colourStarts;
+    std::optional<QString> value;
+    int valuesAsked = 0;
 };

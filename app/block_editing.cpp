@@ -1,0 +1,161 @@
+#include "block_editing.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <string>
+
+#include "dialogs.h"
+#include "step_document.h"
+#include "step_grid.h"
+#include "step_limits.h"
+#include "step_table_model.h"
+
+namespace {
+
+constexpr char kTooMuchText[] = "Die Zwischenablage enthält zu viel Text.";
+constexpr char kNotAllFitted[] = "Achtung: Nicht alle Werte passten in die Tabelle.";
+constexpr char kTooFewSteps[] = "Für einen Verlauf mindestens drei Schritte markieren.";
+constexpr char kTooFewChannels[] = "Für einen Verlauf mindestens drei Kanäle markieren.";
+
+[[nodiscard]] int length(IndexSpan span) noexcept { return span.last - span.first + 1; }
+
+}  // namespace
+
+BlockEditing::BlockEditing(Window window, QMenu& menu)
+    : QObject(window.parent), window_(std::move(window)) {
+    menu.addSeparator();
+    cutAction = addAction(menu, "Ausschneiden", "Ausschneiden1", &BlockEditing::cutTriggered,
+                          QKeySequence(Qt::CTRL | Qt::Key_X));
+    copyAction = addAction(menu, "Kopieren", "Kopieren1", &BlockEditing::copyTriggered,
+                           QKeySequence(Qt::CTRL | Qt::Key_C));
+    pasteAction = addAction(menu, "Einfügen", "Einfgen1", &BlockEditing::pasteTriggered,
+                            QKeySequence(Qt::CTRL | Qt::Key_V));
+    clearAction = addAction(menu, "Löschen", "Lschen1", &BlockEditing::clearTriggered,
+                            QKeySequence(Qt::Key_Delete));
+    menu.addSeparator();
+    setValuesAction =
+        addAction(menu, "Werte setzen …", "Wertesetzen1", &BlockEditing::setValuesTriggered);
+    rampStepsAction = addAction(menu, "Verlauf über die Schritte", "VerlaufberdieSchritte1",
+                                &BlockEditing::rampStepsTriggered);
+    rampChannelsAction = addAction(menu, "Verlauf über die Kanäle", "VerlaufberdieKanle1",
+                                   &BlockEditing::rampChannelsTriggered);
+    menu.addSeparator();
+    moveStepsUpAction =
+        addAction(menu, "Schritte nach oben", "Schrittenachoben1",
+                  &BlockEditing::moveStepsUpTriggered, QKeySequence(Qt::ALT | Qt::Key_Up));
+    moveStepsDownAction =
+        addAction(menu, "Schritte nach unten", "Schrittenachunten1",
+                  &BlockEditing::moveStepsDownTriggered, QKeySequence(Qt::ALT | Qt::Key_Down));
+    window_.grid.setWindowKeys([this](const QKeyEvent& key) { return takesKey(key); });
+}
+
+QAction* BlockEditing::addAction(QMenu& menu, const char* text, const char* objectName,
+                                 Handler handler, QKeySequence shortcut) {
+    QAction* action = menu.addAction(QString::fromUtf8(text));
+    action->setObjectName(QLatin1String(objectName));
+    if (!shortcut.isEmpty()) {
+        // The keys belong to the grid: elsewhere a field keeps its own cut, copy and paste.
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        window_.grid.addAction(action);
+    }
+    connect(action, &QAction::triggered, this,
+            [this, handler] { window_.run([this, handler] { return (this->*handler)(); }); });
+    return action;
+}
+
+// In the editor Entf deletes a character unless a block of several cells is selected.
+bool BlockEditing::takesKey(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    if (pressed == clearAction->shortcut()) return selectedBlock().cellCount() > 1;
+    for (const QAction* action :
+         {cutAction, copyAction, pasteAction, moveStepsUpAction, moveStepsDownAction}) {
+        if (pressed == action->shortcut()) return true;
+    }
+    return false;
+}
+
+CellBlock BlockEditing::selectedBlock() const {
+    const QItemSelectionRange range = window_.grid.selectedBlock();
+    if (!range.isValid()) return {};
+    return {{range.left() + 1, range.right() + 1}, {range.top() + 1, range.bottom() + 1}};
+}
+
+void BlockEditing::copyBlock(const CellBlock& block) {
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(window_.document.blockText(block)));
+}
+
+TableChange BlockEditing::cutTriggered() {
+    const CellBlock block = selectedBlock();
+    copyBlock(block);
+    return window_.document.clearBlock(block, EditKind::Cut);
+}
+
+TableChange BlockEditing::copyTriggered() {
+    copyBlock(selectedBlock());
+    return {};
+}
+
+TableChange BlockEditing::pasteTriggered() {
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    const PasteResult result = window_.document.paste(selectedBlock(), text);
+    if (result.outcome == PasteResult::Outcome::TooLarge) {
+        window_.dialogs.information(window_.parent, QString::fromUtf8(kTooMuchText));
+        return {};
+    }
+    for (const TableChange& change : result.changes) window_.present(change);
+    if (result.leftOut)
+        window_.dialogs.information(window_.parent, QString::fromUtf8(kNotAllFitted));
+    return {};
+}
+
+TableChange BlockEditing::clearTriggered() { return window_.document.clearBlock(selectedBlock()); }
+
+TableChange BlockEditing::setValuesTriggered() {
+    const CellBlock block = selectedBlock();
+    const auto value = window_.dialogs.valueToSet(window_.parent);
+    if (!value) return {};
+    return window_.document.setBlock(block, value->toStdString());
+}
+
+TableChange BlockEditing::rampStepsTriggered() {
+    const CellBlock block = selectedBlock();
+    if (block.empty() || length(block.rows) < kMinRampCells) {
+        window_.dialogs.information(window_.parent, QString::fromUtf8(kTooFewSteps));
+        return {};
+    }
+    return window_.document.rampSteps(block);
+}
+
+TableChange BlockEditing::rampChannelsTriggered() {
+    CellBlock block = selectedBlock();
+    block.columns.first = std::max(block.columns.first, kFirstChannelCol);
+    if (block.empty() || length(block.columns) < kMinRampCells) {
+        window_.dialogs.information(window_.parent, QString::fromUtf8(kTooFewChannels));
+        return {};
+    }
+    return window_.document.rampChannels(block);
+}
+
+TableChange BlockEditing::moveStepsUpTriggered() { return moveSteps(true); }
+
+TableChange BlockEditing::moveStepsDownTriggered() { return moveSteps(false); }
+
+TableChange BlockEditing::moveSteps(bool up) {
+    const QItemSelectionRange range = window_.grid.selectedBlock();
+    const QModelIndex current = window_.grid.currentIndex();
+    const TableChange change =
+        window_.document.moveSteps(selectedBlock(), up ? StepMove::Up : StepMove::Down);
+    if (change.changesNothing()) return change;
+    window_.present(change);
+    const int by = up ? -1 : 1;
+    const StepTableModel& model = window_.model;
+    window_.grid.selectBlockQuietly(model.index(current.row() + by, current.column()),
+                                    model.index(range.top() + by, range.left()),
+                                    model.index(range.bottom() + by, range.right()));
+    return {};
+}

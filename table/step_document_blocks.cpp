@@ -1,0 +1,219 @@
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "block_text.h"
+#include "cell_value.h"
+#include "step_document.h"
+#include "step_limits.h"
+#include "value_rules.h"
+
+namespace {
+
+// Ends the step under way when the operation ends, however it ends.
+class StepEnd {
+public:
+    explicit StepEnd(StepDocument& document) : document_(document) {}
+    ~StepEnd() { document_.endVisit(); }
+    StepEnd(const StepEnd&) = delete;
+    StepEnd& operator=(const StepEnd&) = delete;
+
+private:
+    StepDocument& document_;
+};
+
+[[nodiscard]] CellBlock block(int firstCol, int firstRow, int lastCol, int lastRow) noexcept {
+    return {{firstCol, lastCol}, {firstRow, lastRow}};
+}
+
+[[nodiscard]] int width(IndexSpan span) noexcept { return span.last - span.first + 1; }
+
+// The value between the ends `a` (at 0) and `b` (at n) at k, rounded half up.
+[[nodiscard]] std::int32_t between(std::int64_t a, std::int64_t b, int k, int n) noexcept {
+    const std::int64_t twice = 2 * (a * (n - k) + b * k) + n;
+    return static_cast<std::int32_t>(twice / (2 * std::int64_t{n}));
+}
+
+}  // namespace
+
+CellBlock StepDocument::visiblePart(CellBlock block) const noexcept {
+    block.columns.first = std::max(block.columns.first, kHoldCol);
+    block.columns.last = std::min(block.columns.last, table_.columnCount() - 1);
+    block.rows.first = std::max(block.rows.first, 1);
+    block.rows.last = std::min(block.rows.last, steps());
+    return block;
+}
+
+TableChange StepDocument::blockChange(const CellBlock& block) const {
+    return cellsOfRows(block.rows, block.columns);
+}
+
+// Refreshing before the writes brings in whatever was left unrefreshed elsewhere; the refresh
+// after them then changes cells of the block only, which the change names exactly.
+TableChange StepDocument::writtenAndRefreshed(const CellBlock& block,
+                                              const std::function<void()>& write) {
+    TableChange change = table_.refresh();
+    write();
+    table_.refresh();
+    change.includeCells(blockChange(block));
+    change.before = change.after = dimensions();
+    return change;
+}
+
+std::string StepDocument::blockText(CellBlock block) const {
+    return ::blockText(table_, visiblePart(block));
+}
+
+TableChange StepDocument::clearBlock(CellBlock block, EditKind kind) {
+    block = visiblePart(block);
+    if (block.empty()) return {};
+    beginStep(kind, block.columns.first, block.rows.first);
+    const StepEnd end(*this);
+    const std::vector<std::int32_t> zeros(std::size_t(width(block.columns)), 0);
+    for (int r = block.rows.first; r <= block.rows.last; ++r)
+        table_.writeCells(block.columns.first, r, zeros);
+    return blockChange(block);
+}
+
+void StepDocument::writeBlock(const CellBlock& block, std::string_view text) {
+    if (const auto number = canonicalValue(text)) {
+        const std::vector<std::int32_t> values(std::size_t(width(block.columns)), *number);
+        for (int r = block.rows.first; r <= block.rows.last; ++r)
+            table_.writeCells(block.columns.first, r, values);
+        return;
+    }
+    for (int r = block.rows.first; r <= block.rows.last; ++r)
+        for (int c = block.columns.first; c <= block.columns.last; ++c) table_.setCell(c, r, text);
+}
+
+TableChange StepDocument::setBlock(CellBlock block, std::string_view text) {
+    block = visiblePart(block);
+    if (block.empty()) return {};
+    beginStep(EditKind::SetValues, block.columns.first, block.rows.first);
+    const StepEnd end(*this);
+    return writtenAndRefreshed(block, [&] { writeBlock(block, text); });
+}
+
+PasteResult StepDocument::paste(CellBlock selection, std::string_view text) {
+    PasteResult result;
+    if (text.size() > kMaxPasteBytes) {
+        result.outcome = PasteResult::Outcome::TooLarge;
+        return result;
+    }
+    selection = visiblePart(selection);
+    if (selection.empty()) return result;
+    beginStep(EditKind::Paste, selection.columns.first, selection.rows.first);
+    const StepEnd end(*this);
+    return pasteBlock(selection, text);
+}
+
+PasteResult StepDocument::pasteBlock(CellBlock selection, std::string_view text) {
+    PasteResult result;
+    const PastedCells pasted(text);
+    if (pasted.lineCount() == 0) return result;
+    result.outcome = PasteResult::Outcome::Pasted;
+    if (pasted.isSingleValue() && selection.cellCount() > 1) {
+        result.changes.push_back(writtenAndRefreshed(
+            selection, [&] { writeBlock(selection, pasted.lines().front().front()); }));
+        return result;
+    }
+    const int top = selection.rows.first;
+    const int left = selection.columns.first;
+    const int lastRow = top + pasted.lineCount() - 1;
+    const int lastCol = left + pasted.width() - 1;
+    result.leftOut = lastRow > kMaxSteps || lastCol > kMaxChannels + kExtraCols - 1;
+
+    // The counts grow first; their refreshes belong to the cells announced at the end, so that
+    // the shape changes come alone and the cells in one notification.
+    TableChange refreshed;
+    const auto grown = [&](Dimensions before) {
+        TableChange change = changeOfCount(before);
+        refreshed.includeCells(change);
+        change.rows = change.columns = change.stepLabels = IndexSpan{};
+        change.channelLabels = false;
+        result.changes.push_back(change);
+    };
+    if (const int wanted = std::min(lastRow, kMaxSteps); wanted > steps()) {
+        const Dimensions before = dimensions();
+        counts_.setSteps(wanted);
+        grown(before);
+    }
+    if (const int wanted = std::min(lastCol - kExtraCols + 1, kMaxChannels); wanted > channels()) {
+        const Dimensions before = dimensions();
+        counts_.setChannels(wanted);
+        grown(before);
+    }
+
+    const int rowEnd = std::min(lastRow, steps());
+    const int colEnd = std::min(lastCol, table_.columnCount() - 1);
+    const auto& lines = pasted.lines();
+    TableChange change = writtenAndRefreshed(block(left, top, colEnd, rowEnd), [&] {
+        for (int r = top; r <= rowEnd; ++r) {
+            const auto& line = lines[std::size_t(r - top)];
+            const int cells = std::min(static_cast<int>(line.size()), colEnd - left + 1);
+            for (int i = 0; i < cells; ++i) table_.setCell(left + i, r, line[std::size_t(i)]);
+        }
+    });
+    change.includeCells(refreshed);
+    result.changes.push_back(change);
+    return result;
+}
+
+TableChange StepDocument::rampSteps(CellBlock block) {
+    block = visiblePart(block);
+    if (block.empty() || width(block.rows) < kMinRampCells) return {};
+    beginStep(EditKind::RampSteps, block.columns.first, block.rows.first);
+    const StepEnd end(*this);
+    const std::size_t cols = std::size_t(width(block.columns));
+    std::vector<std::int32_t> top(cols);
+    std::vector<std::int32_t> bottom(cols);
+    table_.readCells(block.columns.first, block.rows.first, top);
+    table_.readCells(block.columns.first, block.rows.last, bottom);
+    for (std::size_t i = 0; i < cols; ++i) {
+        const int col = block.columns.first + int(i);
+        top[i] = cellValue(col, top[i]);
+        bottom[i] = cellValue(col, bottom[i]);
+    }
+    const int n = block.rows.last - block.rows.first;
+    std::vector<std::int32_t> values(cols);
+    for (int k = 1; k < n; ++k) {
+        for (std::size_t i = 0; i < cols; ++i) values[i] = between(top[i], bottom[i], k, n);
+        table_.writeCells(block.columns.first, block.rows.first + k, values);
+    }
+    return blockChange({block.columns, {block.rows.first + 1, block.rows.last - 1}});
+}
+
+TableChange StepDocument::rampChannels(CellBlock block) {
+    block = visiblePart(block);
+    block.columns.first = std::max(block.columns.first, kFirstChannelCol);
+    if (block.empty() || width(block.columns) < kMinRampCells) return {};
+    beginStep(EditKind::RampChannels, block.columns.first, block.rows.first);
+    const StepEnd end(*this);
+    const int n = block.columns.last - block.columns.first;
+    std::vector<std::int32_t> values(std::size_t(n - 1));
+    for (int r = block.rows.first; r <= block.rows.last; ++r) {
+        const std::int32_t a = cellValue(table_, block.columns.first, r);
+        const std::int32_t b = cellValue(table_, block.columns.last, r);
+        for (int k = 1; k < n; ++k) values[std::size_t(k - 1)] = between(a, b, k, n);
+        table_.writeCells(block.columns.first + 1, r, values);
+    }
+    return blockChange({{block.columns.first + 1, block.columns.last - 1}, block.rows});
+}
+
+TableChange StepDocument::moveSteps(CellBlock block, StepMove move) {
+    block = visiblePart(block);
+    if (block.rows.empty()) return {};
+    const bool up = move == StepMove::Up;
+    if (up ? block.rows.first <= 1 : block.rows.last >= steps()) return {};
+    const IndexSpan rows = up ? IndexSpan{block.rows.first - 1, block.rows.last}
+                              : IndexSpan{block.rows.first, block.rows.last + 1};
+    beginStep(up ? EditKind::MoveStepsUp : EditKind::MoveStepsDown, block.columns.first,
+              up ? rows.first : rows.first + 1);
+    const StepEnd end(*this);
+    if (up) {
+        table_.carryRow(rows.first, rows.last);
+    } else {
+        table_.carryRow(rows.last, rows.first);
+    }
+    return cellsOfRows(rows, allValueColumns());
+}
