@@ -110,7 +110,12 @@ QFileDialog* shownFileDialog() {
 void answerSaveDialog(const QString& path, bool seen) {
     if (QFileDialog* dialog = shownFileDialog()) {
         seen = true;
-        dialog->selectFile(path);
+        // selectFile() leaves the name field alone while it has the keyboard, so the name goes
+        // straight into the field, as typed.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        else
+            dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
     }
     if (!seen || shownFileDialog())
