@@ -67,6 +67,9 @@ constexpr int kPictureButtonSize = 25;
 constexpr char kTooFewChannelsText[] =
     "Um eine Farbe einzustellen müssen mindestens 3 Kanäle angesteuert werden.";
 constexpr char kLitCountFittedText[] = "Achtung: Anzahl der Kanäle wurde angepasst";
+constexpr char kShowTooLargeText[] =
+    "Die Show wäre größer als 1 GB und wurde nicht exportiert. Kürzere Dimmzeiten machen sie "
+    "kleiner.";
 constexpr char kFirstAfterLastText[] = "Achtung: Der erste Kanal liegt hinter dem letzten.";
 constexpr char kWidthFittedText[] = "Achtung: Breite wurde angepasst";
 constexpr char kTooFewSweepChannelsText[] =
@@ -736,8 +739,12 @@ int MainWindow::showUniverse() const {
 
 TableChange MainWindow::exportShowTriggered() {
     const auto name = dialogs_->exportFileName(this);
-    if (name)
+    if (!name) return {};
+    try {
         exportOlaShow(document_.table(), document_.steps(), document_.channels(), showUniverse(),
                       nativePath(*name));
+    } catch (const ShowTooLarge&) {
+        dialogs_->information(this, QString::fromUtf8(kShowTooLargeText));
+    }
     return {};
 }

@@ -50,11 +50,14 @@ public:
         text_ = kShowHeader;
     }
 
+    // A frame's line with every value three digits long, and the delay's line.
+    [[nodiscard]] std::size_t mostFrameBytes() const noexcept {
+        return prefix_.size() + std::size_t(channels_) * 4 + zeros_.size() + 24;
+    }
+
     void reserve(std::size_t frames) {
         constexpr std::size_t kMostReserved = std::size_t(64) << 20;
-        const std::size_t perFrame =
-            prefix_.size() + std::size_t(channels_) * 4 + zeros_.size() + 24;
-        text_.reserve(std::min(frames * perFrame, kMostReserved));
+        text_.reserve(std::min(frames * mostFrameBytes(), kMostReserved));
     }
 
     void add(std::span<const std::uint8_t> values, PlaybackMillis delay) {
@@ -132,13 +135,22 @@ void forEachShowFrame(
     frame(shown, playback.period() - shownSince);
 }
 
+std::uint64_t mostShowFrames(const Playback& playback) {
+    const std::uint64_t mostChanges = std::uint64_t(kMaxBrightness) * std::uint64_t(playback.channels());
+    std::uint64_t frames = 1;
+    for (int step = 1; step <= playback.steps(); ++step) {
+        const auto ticks = std::uint64_t(playback.dimTime(step) / kShowFrameMillis) + 1;
+        frames += std::min(ticks, mostChanges + 1) + 1;
+    }
+    return frames;
+}
+
 std::string olaShowText(const StepTable& table, int steps, int channels, int universe) {
     const Playback playback(table, std::max(steps, 1), channels, kShowFrameMillis);
     ShowText text(universe, playback.channels());
-    std::size_t mostFrames = 1;
-    for (int step = 1; step <= playback.steps(); ++step)
-        mostFrames += std::size_t(playback.dimTime(step) / kShowFrameMillis) + 1;
-    text.reserve(mostFrames);
+    const std::uint64_t mostFrames = mostShowFrames(playback);
+    if (mostFrames > kMostShowBytes / text.mostFrameBytes()) throw ShowTooLarge();
+    text.reserve(std::size_t(mostFrames));
     forEachShowFrame(playback, [&text](std::span<const std::uint8_t> values, PlaybackMillis delay) {
         text.add(values, delay);
     });

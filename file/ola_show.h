@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 
 #include "playback.h"
@@ -23,14 +24,27 @@ void forEachShowFrame(
     const Playback& playback,
     const std::function<void(std::span<const std::uint8_t> values, PlaybackMillis delay)>& frame);
 
+// A show is written from memory in one piece; past this it is refused before anything is built.
+inline constexpr std::uint64_t kMostShowBytes = std::uint64_t(1) << 30;
+
+// The show would be larger than kMostShowBytes (long fades over many steps).
+class ShowTooLarge : public std::runtime_error {
+public:
+    ShowTooLarge() : std::runtime_error("show too large") {}
+};
+
+// At most this many frames: a fade shows a frame per period, and no more than the changes of its
+// values allow (each channel moves one way, so it changes at most 255 times).
+[[nodiscard]] std::uint64_t mostShowFrames(const Playback& playback);
+
 // The show as ola_recorder reads it: the line "OLA Show", then for each frame the line
 // "universe v1,...,v512" (slots past the channel count 0) and the line with its delay in
-// milliseconds.
+// milliseconds. Throws ShowTooLarge.
 [[nodiscard]] std::string olaShowText(const StepTable& table, int steps, int channels,
                                       int universe);
 
 // Writes the show as saveAnimation writes an animation: a failed export leaves an existing file
-// as it was. Throws FileError.
+// as it was. Throws FileError, or ShowTooLarge before anything is built or written.
 void exportOlaShow(const StepTable& table, int steps, int channels, int universe,
                    const std::string& path);
 void exportOlaShow(const StepTable& table, int steps, int channels, int universe,

@@ -88,6 +88,25 @@ private slots:
         QCOMPARE(contentOf(folder().filePath(QStringLiteral("show.txt"))), expectedShow(5));
     }
 
+    void aShowTooLargeIsRefusedWithAMessage() {
+        // Three steps of three channels cannot get there; 1000 steps of long fades do.
+        f_.form->channelCountField->enter(504);
+        f_.form->stepCountField->enter(1000);
+        for (int row = 1; row <= 1000; ++row) {
+            f_.put(2, row, "65535");
+            f_.put(3 + row % 504, row, "255");
+            f_.put(3 + (row + 250) % 504, row, "255");
+        }
+        f_.dialogs->exportName = folder().filePath(QStringLiteral("long.olashow"));
+        f_.form->exportShowAction->trigger();
+        QVERIFY(f_.dialogs->errors.isEmpty());
+        QCOMPARE(f_.dialogs->informations,
+                 QStringList{QString::fromUtf8(
+                     "Die Show wäre größer als 1 GB und wurde nicht exportiert. Kürzere "
+                     "Dimmzeiten machen sie kleiner.")});
+        QVERIFY(QDir(folder().path()).isEmpty());
+    }
+
     void aCancelledExportWritesNothing() {
         f_.dialogs->exportName.reset();
         f_.form->exportShowAction->trigger();

@@ -169,6 +169,31 @@ TEST(OlaShow, EveryFrameGoesToTheUniverseAndTheHeldValuesAreTheSteps) {
     EXPECT_EQ(frames[40].delay, 1000);
 }
 
+TEST(OlaShow, AShowTooLargeToHoldIsRefusedBeforeAnythingIsWritten) {
+    TempFolder folder;
+    const std::string path = folder.file("old.olashow");
+    const Bytes old{'O', 'L', 'D', '\n'};
+    writeBytes(path, old);
+    const auto names = folder.names();
+    // A thousand steps of 504 channels fading from dark to full and back over 6553.5 s each.
+    StepTable table;
+    for (int row = 1; row <= kMaxSteps; ++row) {
+        table.writeCell(kHoldCol, row, 0);
+        table.writeCell(kDimCol, row, 65535);
+        for (int channel = 0; channel < kMaxChannels; ++channel)
+            table.writeCell(kFirstChannelCol + channel, row, row % 2 ? 255 : 0);
+    }
+    EXPECT_THROW(exportOlaShow(table, kMaxSteps, kMaxChannels, 1, path), ShowTooLarge);
+    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(folder.names(), names);
+
+    // A show just under the bound is written: one long fade of one channel changes it 255 times.
+    const Animation fade({{0, 65535, {255}}, {0, 65535, {0}}}, 1);
+    const std::vector<ShowFrame> frames = framesOf(fade.show());
+    EXPECT_LE(frames.size(), 2 * 257u);
+    EXPECT_EQ(total(frames), 2 * 6553500);
+}
+
 // A disk that fills up halfway through the write.
 class FullDisk final : public FileIo {
 public:
