@@ -155,6 +155,9 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
                              generatorPanel->litField, generatorPanel->changesField}) {
         leaveUndoToTheWindow(field);
     }
+    for (QWidget* panel : std::initializer_list<QWidget*>{chasePanel, colourSweepPanel}) {
+        for (QLineEdit* field : panel->findChildren<QLineEdit*>()) leaveUndoToTheWindow(field);
+    }
     setAccessibleNames(*this);
 
     resize(kFormWidth, kFormHeight);
@@ -300,12 +303,13 @@ void MainWindow::buildSequencesMenu() {
 void MainWindow::buildPatternPanels(QWidget* client) {
     chasePanel = new ChasePanel(client);
     handle(chasePanel->generateButton, &QPushButton::clicked, &MainWindow::chaseGenerateClicked);
-    connect(chasePanel->cancelButton, &QPushButton::clicked, chasePanel, &QWidget::hide);
+    connect(chasePanel->cancelButton, &QPushButton::clicked, this,
+            [this] { closeGeneratorPanel(chasePanel); });
     colourSweepPanel = new ColourSweepPanel(client);
     handle(colourSweepPanel->generateButton, &QPushButton::clicked,
            &MainWindow::colourSweepGenerateClicked);
-    connect(colourSweepPanel->cancelButton, &QPushButton::clicked, colourSweepPanel,
-            &QWidget::hide);
+    connect(colourSweepPanel->cancelButton, &QPushButton::clicked, this,
+            [this] { closeGeneratorPanel(colourSweepPanel); });
 }
 
 void MainWindow::buildFileMenu() {
@@ -456,6 +460,7 @@ void MainWindow::keepKeyboard(const std::function<void()>& operation) {
 
 void MainWindow::run(const std::function<TableChange()>& handler) {
     keepKeyboard([this, &handler] { present(changeOf(handler)); });
+    if (std::exchange(keyboardToGridAfterHandler_, false)) grid->takeKeyboard();
     if (std::exchange(cleanAfterHandler_, false)) recovery_->clean();
 }
 
@@ -632,10 +637,18 @@ TableChange MainWindow::generateClicked() {
     const TableChange change =
         document_.generateSequence(lit, generatorPanel->changesSpin->position(), random);
     generatorPanel->hide();
+    keyboardToGridAfterHandler_ = true;
     return change;
 }
 
-void MainWindow::generatorCancelled() { generatorPanel->hide(); }
+void MainWindow::generatorCancelled() { closeGeneratorPanel(generatorPanel); }
+
+void MainWindow::closeGeneratorPanel(QWidget* panel) {
+    // The panel had the keyboard; hidden, it would pass it to the next field of the window, the
+    // step count, where a digit typed next would resize the table.
+    panel->hide();
+    grid->takeKeyboard();
+}
 
 void MainWindow::chaseTriggered() {
     // "Letzter Kanal" starts from the channel count the panel first sees; afterwards it keeps
@@ -664,6 +677,7 @@ TableChange MainWindow::chaseGenerateClicked() {
         document_.generateChase({first, last, panel.width.spin->position(),
                                  panel.brightness.spin->position(), panel.direction()});
     panel.hide();
+    keyboardToGridAfterHandler_ = true;
     return change;
 }
 
@@ -679,6 +693,7 @@ TableChange MainWindow::colourSweepGenerateClicked() {
         document_.generateColourSweep({panel.steps.spin->position(), panel.offset.spin->position(),
                                        panel.brightness.spin->position()});
     panel.hide();
+    keyboardToGridAfterHandler_ = true;
     return change;
 }
 

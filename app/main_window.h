@@ -160,6 +160,7 @@ private:
     void randomSwitchingTriggered();
     TableChange generateClicked();
     void generatorCancelled();
+    void closeGeneratorPanel(QWidget* panel);
     void chaseTriggered();
     TableChange chaseGenerateClicked();
     void colourSweepTriggered();
@@ -193,6 +194,8 @@ private:
     std::unique_ptr<RecoveryKeeper> recovery_;
     // The handler running has brought the document to a file's state (load, save).
     bool cleanAfterHandler_ = false;
+    // The handler closed a generator panel that had the keyboard: the grid takes it.
+    bool keyboardToGridAfterHandler_ = false;
     FrameSourceFactory frameSourceFactory_;
     DmxOutputPanel* dmxOutputPanel_ = nullptr;
 };

@@ -175,9 +175,12 @@ void StepGrid::mousePressEvent(QMouseEvent* event) {
     }
     if (blockMousePress(event)) return;
     QTableView::mousePressEvent(event);
+    cellDrag_ = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+                indexAt(event->position().toPoint()).isValid();
 }
 
 void StepGrid::mouseReleaseEvent(QMouseEvent* event) {
+    cellDrag_ = false;
     if (!blockMouseRelease()) QTableView::mouseReleaseEvent(event);
     openEditorOnCurrent();
 }

@@ -97,5 +97,8 @@ private:
     // A left button pressed with Shift, or pressed in the editor, that drags out a block.
     bool extending_ = false;
     bool editorDrag_ = false;
+    // A left button pressed on a cell without Shift: moving on with it held drags out a block
+    // from that cell, which is the current one by then.
+    bool cellDrag_ = false;
     std::function<bool(const QKeyEvent&)> windowKeys_;
 };

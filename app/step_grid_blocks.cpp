@@ -129,6 +129,12 @@ void StepGrid::mouseMoveEvent(QMouseEvent* event) {
         extendSelectionTo(indexNearest(event->position().toPoint()), true);
         return;
     }
+    // The view's own drag selection loses its start when the press made another cell current
+    // (the refresh that runs then), so the block is dragged out from the current cell here.
+    if (cellDrag_ && (event->buttons() & Qt::LeftButton)) {
+        extendSelectionTo(indexNearest(event->position().toPoint()), false);
+        return;
+    }
     QTableView::mouseMoveEvent(event);
 }
 

@@ -220,6 +220,25 @@ private slots:
         QCOMPARE(rows(1, 4), QString("1 101 10 11|2 102 20 21|3 103 30 31|4 104 40 41"));
     }
 
+    // The press lands on a cell that is not the current one, as when the user starts a drag
+    // anywhere in the table.
+    void dragFromAnotherCellSelectsABlock() {
+        QVERIFY(f_.focusCell(1, 1));
+        QWidget* viewport = f_.form->grid->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, f_.cellCentre(3, 2));
+        QCOMPARE(f_.form->currentStep(), 2);
+        for (const QPoint& at : {f_.cellCentre(3, 2) + QPoint(5, 0), f_.cellCentre(4, 3)}) {
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, f_.cellCentre(4, 3));
+        QCOMPARE(selected(), block(3, 2, 4, 3));
+        QCOMPARE(f_.form->currentStep(), 2);
+        key(Qt::Key_C);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("20\t21\n30\t31\n"));
+    }
+
     void dragOutOfTheEditorSelectsABlock() {
         QVERIFY(f_.focusCell(2, 2));
         QLineEdit* editor = f_.editor();

@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "form_fixture.h"
+#include "chase_panel.h"
+#include "colour_sweep_panel.h"
 #include "generator_panel.h"
 
 // Where the keyboard is after the user's keys and operations: the undo keys reach the program's
@@ -97,26 +99,51 @@ private slots:
         f_.form->randomSwitchingAction->trigger();
         QTest::mouseClick(f_.form->generatorPanel->generateButton, Qt::LeftButton);
         QVERIFY(f_.form->document().steps() > 4);
-        QWidget* focus = QApplication::focusWidget();
-        QVERIFY(focus);
-        QVERIFY2(!f_.form->grid->isAncestorOf(focus) && focus != f_.form->grid,
-                 "the keyboard is outside the grid, where the generator's button left it");
+        // The panel had the keyboard; hidden, it hands it to the grid, not to the step count.
+        QVERIFY(f_.editor());
+        QCOMPARE(QApplication::focusWidget(), f_.editor());
         press(Qt::Key_Z);
         QCOMPARE(f_.form->document().steps(), 4);
         QCOMPARE(f_.form->stepCountField->edit()->text(), QString("4"));
+    }
+
+    // The panel of the field opened from its menu entry.
+    QLineEdit* generatorField(int which) {
+        switch (which) {
+            case 0:
+            case 1:
+                f_.form->randomSwitchingAction->trigger();
+                return which == 0 ? f_.form->generatorPanel->litField
+                                  : f_.form->generatorPanel->changesField;
+            case 2:
+                f_.form->chaseAction->trigger();
+                return f_.form->chasePanel->brightness.field;
+            default:
+                f_.form->colourSweepAction->trigger();
+                return f_.form->colourSweepPanel->offset.field;
+        }
+    }
+
+    void cancellingAPanelGivesTheKeyboardToTheGrid() {
+        QLineEdit* field = generatorField(2);
+        clickInto(field);
+        QTest::mouseClick(f_.form->chasePanel->cancelButton, Qt::LeftButton);
+        QVERIFY(!f_.form->chasePanel->isVisible());
+        QVERIFY(f_.editor());
+        QCOMPARE(QApplication::focusWidget(), f_.editor());
     }
 
     void generatorFieldsLeaveTheirTextToTheWindowsUndo_data() {
         QTest::addColumn<int>("which");
         QTest::newRow("lit channels") << 0;
         QTest::newRow("changing channels") << 1;
+        QTest::newRow("chase brightness") << 2;
+        QTest::newRow("sweep offset") << 3;
     }
     void generatorFieldsLeaveTheirTextToTheWindowsUndo() {
         QFETCH(int, which);
         typeIntoCell(3, 2, "9");
-        f_.form->randomSwitchingAction->trigger();
-        GeneratorPanel* panel = f_.form->generatorPanel;
-        QLineEdit* field = which == 0 ? panel->litField : panel->changesField;
+        QLineEdit* field = generatorField(which);
         clickInto(field);
         FormFixture::retype(field, "3");
 
@@ -138,14 +165,14 @@ private slots:
         QTest::newRow("channel count") << 1;
         QTest::newRow("lit channels") << 2;
         QTest::newRow("changing channels") << 3;
+        QTest::newRow("chase brightness") << 4;
+        QTest::newRow("sweep offset") << 5;
     }
     void fieldMenusOfferNoUndoOfTheirOwn() {
         QFETCH(int, which);
-        f_.form->randomSwitchingAction->trigger();
-        GeneratorPanel* panel = f_.form->generatorPanel;
-        QLineEdit* fields[] = {f_.form->stepCountField->edit(), f_.form->channelCountField->edit(),
-                               panel->litField, panel->changesField};
-        QLineEdit* field = fields[which];
+        QLineEdit* field = which == 0   ? f_.form->stepCountField->edit()
+                           : which == 1 ? f_.form->channelCountField->edit()
+                                        : generatorField(which - 2);
         clickInto(field);
         QTest::keyClicks(field, "1");
         QContextMenuEvent request(QContextMenuEvent::Mouse, field->rect().center(),
