@@ -76,6 +76,9 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     [[nodiscard]] bool ownsWidget(const QWidget* widget) const;
     bool moveFromEditor(QKeyEvent* event);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the grid uses Tab itself, so these hand the keyboard to the
+    // next or the previous control of the window.
+    bool leaveByKey(const QKeyEvent& event);
     void reopenEditorLater();
 
     // Selecting a block from the current cell (step_grid_blocks.cpp).

@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <string>
 #include <vector>
 
@@ -110,7 +110,8 @@ private slots:
         FormFixture::retype(f_.form->stepCountField->edit(), "12");
         QCOMPARE(f_.form->document().steps(), 12);
         QVERIFY(f_.focusCell(3, 1));
-        QCOMPARE(f_.form->undoAction->text(), QString::fromUtf8("Rückgängig: Anzahl der Schritte"));
+        QCOMPARE(f_.form->undoAction->text().remove('&'),
+                 QString::fromUtf8("Rückgängig: Anzahl der Schritte"));
         press(Qt::Key_Z);
         QCOMPARE(f_.form->document().steps(), 4);
         QCOMPARE(f_.form->stepCountField->edit()->text(), QString("4"));
@@ -119,7 +120,7 @@ private slots:
     void menuNamesTheStepAndIsDisabledWithoutOne() {
         f_.shown();
         QStringList menus;
-        for (QAction* action : f_.form->menuBar()->actions()) menus << action->text();
+        for (QAction* action : f_.form->menuBar()->actions()) menus << action->text().remove('&');
         QCOMPARE(menus.mid(0, 3),
                  (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten"}));
         QAction* undo = f_.form->undoAction;
