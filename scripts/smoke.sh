@@ -2,8 +2,9 @@
 # Starts the built editor in a real X session (Xvfb with a small window manager), waits for its
 # window, checks that the window becomes active with the application title as its caption, saves
 # a screenshot, opens the file dialog of "laden" and checks its German caption (a second
-# screenshot), opens the preview from the menu Ansicht (a third, with its DMX output panel), closes
-# the window as a user would and checks that the program ends with 0.
+# screenshot), opens the menu Ansicht by its mnemonic (a third) and the preview from it (a fourth,
+# with its DMX output panel), closes the window as a user would and checks that the program ends
+# with 0.
 #   scripts/smoke.sh [varolux binary] [screenshot.png]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
