@@ -620,6 +620,7 @@ TableChange MainWindow::loadFile(const QString& name) {
         document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
             loadAnimation(table, counts, path);
         });
+    fileName_ = name;
     cleanAfterHandler_ = true;
     return change;
 }
@@ -635,9 +636,10 @@ void MainWindow::leaveAsForAButton() {
 }
 
 TableChange MainWindow::saveClicked() {
-    const auto name = dialogs_->saveFileName(this);
+    const auto name = dialogs_->saveFileName(this, fileName_);
     if (!name) return {};
     saveAnimation(document_.table(), nativePath(*name));
+    fileName_ = *name;
     cleanAfterHandler_ = true;
     return {};
 }

@@ -212,6 +212,8 @@ private:
     std::unique_ptr<RecoveryKeeper> recovery_;
     // The handler running has brought the document to a file's state (load, save).
     bool cleanAfterHandler_ = false;
+    // The file last loaded or saved, which "speichern" proposes.
+    QString fileName_;
     FrameSourceFactory frameSourceFactory_;
     DmxOutputPanel* dmxOutputPanel_ = nullptr;
 };

@@ -222,6 +222,27 @@ private slots:
         QVERIFY(keyboardInEditor());
     }
 
+    void speichernProposesTheNameLastLoadedOrSaved() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        prepare();
+        const auto ctrlS = [this] { QTest::keyClick(f_.editor(), Qt::Key_S, Qt::ControlModifier); };
+        f_.dialogs->saveName = dir.filePath("a");
+        ctrlS();
+        f_.dialogs->saveName = dir.filePath("b");
+        ctrlS();
+        f_.dialogs->openName = dir.filePath("a.dmx");
+        QTest::keyClick(f_.editor(), Qt::Key_O, Qt::ControlModifier);
+        f_.dialogs->saveName.reset();
+        ctrlS();
+        ctrlS();
+        QVERIFY(f_.dialogs->errors.isEmpty());
+        // Nothing at first; a cancelled dialog keeps the name.
+        QCOMPARE(f_.dialogs->saveProposals,
+                 (QStringList{QString(), dir.filePath("a.dmx"), dir.filePath("a.dmx"),
+                              dir.filePath("a.dmx")}));
+    }
+
     void ctrlTabLeavesTheGridAndTabComesBack() {
         prepare();
         QTest::keyClicks(f_.editor(), "300");

@@ -127,8 +127,8 @@ private slots:
         QAction* redo = f_.form->redoAction;
         QVERIFY(!undo->isEnabled());
         QVERIFY(!redo->isEnabled());
-        QCOMPARE(undo->text(), QString::fromUtf8("Rückgängig"));
-        QCOMPARE(redo->text(), QString("Wiederherstellen"));
+        QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig"));
+        QCOMPARE(redo->text().remove('&'), QString("Wiederherstellen"));
 
         putStep(2, {"7", "8"});
         f_.form->document().clearHistory();
@@ -136,14 +136,16 @@ private slots:
         QVERIFY(f_.focusCell(3, 2));
         f_.form->deleteStepAction->trigger();
         QVERIFY(undo->isEnabled());
-        QCOMPARE(undo->text(), QString::fromUtf8("Rückgängig: Zeile löschen"));
+        QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig: Zeile löschen"));
+        // The step's name leaves the entry its mnemonic.
+        QVERIFY(undo->text().startsWith(QString::fromUtf8("&Rückgängig")));
         undo->trigger();
         QVERIFY(!undo->isEnabled());
         QVERIFY(redo->isEnabled());
-        QCOMPARE(redo->text(), QString::fromUtf8("Wiederherstellen: Zeile löschen"));
+        QCOMPARE(redo->text().remove('&'), QString::fromUtf8("Wiederherstellen: Zeile löschen"));
         QCOMPARE(f_.form->currentStep(), 2);
         QTest::mouseClick(f_.form->rotateRightButton, Qt::LeftButton);
-        QCOMPARE(undo->text(), QString::fromUtf8("Rückgängig: Zeile rotieren"));
+        QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig: Zeile rotieren"));
         QVERIFY2(!redo->isEnabled(), "a new step ends what could be redone");
     }
 
