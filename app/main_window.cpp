@@ -418,9 +418,10 @@ void MainWindow::buildEditMenu() {
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showHistory(); });
     countFieldLeft_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            if (now == loadButton || now == saveButton) {
-                buttonTookKeyboardFromGrid_ = old && (old == grid || grid->isAncestorOf(old));
-            }
+            // The keyboard sent to a button on purpose (Ctrl+Tab) stays there after its operation.
+            buttonTookKeyboardFromGrid_ = (now == loadButton || now == saveButton) &&
+                                          !grid->leavingByKey() && old &&
+                                          (old == grid || grid->isAncestorOf(old));
             if (old == stepCountField->edit() || old == channelCountField->edit()) {
                 document_.endVisit();
                 showHistory();

@@ -235,7 +235,9 @@ bool StepGrid::leaveByKey(const QKeyEvent& event) {
             !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)) {
             continue;
         }
+        const bool wasLeaving = std::exchange(leavingByKey_, true);
         next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        leavingByKey_ = wasLeaving;
         break;
     }
     return true;

@@ -55,6 +55,8 @@ public:
     void setWindowKeys(std::function<bool(const QKeyEvent&)> takes) {
         windowKeys_ = std::move(takes);
     }
+    // While Ctrl+Tab or Ctrl+Shift+Tab hands the keyboard to another control.
+    [[nodiscard]] bool leavingByKey() const noexcept { return leavingByKey_; }
 
 signals:
     void selectingCell();
@@ -101,4 +103,5 @@ private:
     bool extending_ = false;
     bool editorDrag_ = false;
     std::function<bool(const QKeyEvent&)> windowKeys_;
+    bool leavingByKey_ = false;
 };

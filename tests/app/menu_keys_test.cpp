@@ -263,6 +263,16 @@ private slots:
 
         QTest::keyClick(f_.editor(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(QApplication::focusWidget(), f_.form->saveButton);
+        // From the grid itself, its editor closed.
+        QTest::keyClick(f_.form->saveButton, Qt::Key_Tab);
+        QVERIFY(keyboardInEditor());
+        f_.form->grid->closeEditorKeepingKeyboard();
+        QCOMPARE(QApplication::focusWidget(), f_.form->grid);
+        QTest::keyClick(f_.form->grid, Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), f_.form->loadButton);
+        // Sent there on purpose, the keyboard stays with the button after its operation.
+        QTest::keyClick(f_.form->loadButton, Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), f_.form->loadButton);
     }
 
     void theWindowKeepsItsPanelWhole() {
