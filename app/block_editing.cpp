@@ -27,27 +27,27 @@ constexpr char kTooFewChannels[] = "Für einen Verlauf mindestens drei Kanäle m
 BlockEditing::BlockEditing(Window window, QMenu& menu)
     : QObject(window.parent), window_(std::move(window)) {
     menu.addSeparator();
-    cutAction = addAction(menu, "Ausschneiden", "Ausschneiden1", &BlockEditing::cutTriggered,
+    cutAction = addAction(menu, "&Ausschneiden", "Ausschneiden1", &BlockEditing::cutTriggered,
                           QKeySequence(Qt::CTRL | Qt::Key_X));
-    copyAction = addAction(menu, "Kopieren", "Kopieren1", &BlockEditing::copyTriggered,
+    copyAction = addAction(menu, "&Kopieren", "Kopieren1", &BlockEditing::copyTriggered,
                            QKeySequence(Qt::CTRL | Qt::Key_C));
-    pasteAction = addAction(menu, "Einfügen", "Einfgen1", &BlockEditing::pasteTriggered,
+    pasteAction = addAction(menu, "&Einfügen", "Einfgen1", &BlockEditing::pasteTriggered,
                             QKeySequence(Qt::CTRL | Qt::Key_V));
-    clearAction = addAction(menu, "Löschen", "Lschen1", &BlockEditing::clearTriggered,
+    clearAction = addAction(menu, "&Löschen", "Lschen1", &BlockEditing::clearTriggered,
                             QKeySequence(Qt::Key_Delete));
     menu.addSeparator();
     setValuesAction =
-        addAction(menu, "Werte setzen …", "Wertesetzen1", &BlockEditing::setValuesTriggered);
-    rampStepsAction = addAction(menu, "Verlauf über die Schritte", "VerlaufberdieSchritte1",
+        addAction(menu, "Werte &setzen …", "Wertesetzen1", &BlockEditing::setValuesTriggered);
+    rampStepsAction = addAction(menu, "&Verlauf über die Schritte", "VerlaufberdieSchritte1",
                                 &BlockEditing::rampStepsTriggered);
-    rampChannelsAction = addAction(menu, "Verlauf über die Kanäle", "VerlaufberdieKanle1",
+    rampChannelsAction = addAction(menu, "Verlauf über &die Kanäle", "VerlaufberdieKanle1",
                                    &BlockEditing::rampChannelsTriggered);
     menu.addSeparator();
     moveStepsUpAction =
-        addAction(menu, "Schritte nach oben", "Schrittenachoben1",
+        addAction(menu, "Schritte nach &oben", "Schrittenachoben1",
                   &BlockEditing::moveStepsUpTriggered, QKeySequence(Qt::ALT | Qt::Key_Up));
     moveStepsDownAction =
-        addAction(menu, "Schritte nach unten", "Schrittenachunten1",
+        addAction(menu, "Schritte nach &unten", "Schrittenachunten1",
                   &BlockEditing::moveStepsDownTriggered, QKeySequence(Qt::ALT | Qt::Key_Down));
     window_.grid.setWindowKeys([this](const QKeyEvent& key) { return takesKey(key); });
 }

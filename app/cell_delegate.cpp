@@ -78,7 +78,13 @@ bool CellDelegate::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
+        // Ctrl+Tab leaves the grid (StepGrid) instead of moving to the next cell.
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+            (press->modifiers() & Qt::ControlModifier)) {
+            return false;
+        }
         if (key == Qt::Key_Escape) return true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (auto* editor = qobject_cast<QLineEdit*>(watched)) editor->selectAll();

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "app_texts.h"
+#include "program_settings.h"
 #include "set_values_dialog.h"
 
 namespace {
@@ -14,6 +15,14 @@ constexpr char kAnimationSuffix[] = "dmx";
 constexpr char kAnimationFilter[] = "Animationen (*.dmx)";
 constexpr char kShowSuffix[] = "olashow";
 constexpr char kShowFilter[] = "OLA-Shows (*.olashow)";
+
+constexpr char kFolderKey[] = "files/folder";
+
+QString lastFolder() { return programSettings().value(QLatin1String(kFolderKey)).toString(); }
+
+void keepFolderOf(const QString& name) {
+    programSettings().setValue(QLatin1String(kFolderKey), QFileInfo(name).absolutePath());
+}
 
 QString withExtension(const QString& name, const char* suffix) {
     if (name.isEmpty() || QFileInfo(name).fileName().contains(u'.')) return name;
@@ -46,19 +55,23 @@ void QtDialogs::error(QWidget* parent, const QString& text) {
 }
 
 std::optional<QString> QtDialogs::openFileName(QWidget* parent) {
-    const QString name = QFileDialog::getOpenFileName(parent);
+    const QString name = QFileDialog::getOpenFileName(parent, QString(), lastFolder());
     if (name.isEmpty()) return std::nullopt;
+    keepFolderOf(name);
     return name;
 }
 
-std::optional<QString> QtDialogs::saveFileName(QWidget* parent) {
-    QFileDialog dialog(parent);
+std::optional<QString> QtDialogs::saveFileName(QWidget* parent, const QString& proposed) {
+    QFileDialog dialog(parent, QString(), lastFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QString::fromUtf8(kAnimationFilter));
     dialog.setDefaultSuffix(QLatin1String(kAnimationSuffix));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!proposed.isEmpty()) dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return withAnimationExtension(dialog.selectedFiles().constFirst());
+    const QString name = withAnimationExtension(dialog.selectedFiles().constFirst());
+    keepFolderOf(name);
+    return name;
 }
 
 // Unlike the animation's save dialog, this one asks before it replaces a file.

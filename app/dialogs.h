@@ -14,9 +14,10 @@ public:
     virtual ~Dialogs() = default;
     virtual void information(QWidget* parent, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& text) = 0;
-    // The chosen name, or nothing when the user cancels.
+    // The chosen name, or nothing when the user cancels. The save dialog proposes `proposed`, the
+    // name last loaded or saved (empty at first).
     virtual std::optional<QString> openFileName(QWidget* parent) = 0;
-    virtual std::optional<QString> saveFileName(QWidget* parent) = 0;
+    virtual std::optional<QString> saveFileName(QWidget* parent, const QString& proposed) = 0;
     // The name for an OLA show to export, or nothing when the user cancels.
     virtual std::optional<QString> exportFileName(QWidget* parent) = 0;
     virtual std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) = 0;
@@ -24,13 +25,14 @@ public:
     virtual std::optional<QString> valueToSet(QWidget* /*parent*/) { return std::nullopt; }
 };
 
-// The real boxes and dialogs, captioned with the application title.
+// The real boxes and dialogs, captioned with the application title. The file dialogs start in the
+// folder a file was last opened or saved in, kept in the program's settings across runs.
 class QtDialogs final : public Dialogs {
 public:
     void information(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
     std::optional<QString> openFileName(QWidget* parent) override;
-    std::optional<QString> saveFileName(QWidget* parent) override;
+    std::optional<QString> saveFileName(QWidget* parent, const QString& proposed) override;
     std::optional<QString> exportFileName(QWidget* parent) override;
     std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) override;
     std::optional<QString> valueToSet(QWidget* parent) override;

@@ -63,6 +63,8 @@ constexpr int kFormWidth = 783;
 constexpr int kFormHeight = 540;
 constexpr int kPanelHeight = 121;
 constexpr int kPictureButtonSize = 25;
+// The space left of "laden", kept on the right of the panel too.
+constexpr int kPanelMargin = 8;
 
 constexpr char kTooFewChannelsText[] =
     "Um eine Farbe einzustellen müssen mindestens 3 Kanäle angesteuert werden.";
@@ -160,6 +162,8 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     }
     setAccessibleNames(*this);
 
+    // Narrower, the panel would cut off its right-hand controls; its height is fixed already.
+    setMinimumWidth(controlPanel->childrenRect().right() + 1 + kPanelMargin);
     resize(kFormWidth, kFormHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -226,6 +230,10 @@ void MainWindow::buildPanel() {
     saveButton->setObjectName(QStringLiteral("Button2"));
     saveButton->setGeometry(8, 40, 75, 25);
     for (QPushButton* button : {loadButton, saveButton}) button->setFocusPolicy(Qt::StrongFocus);
+    // Tab goes through the panel in its reading order: line by line, each from the left.
+    setTabOrder(loadButton, stepCountField->edit());
+    setTabOrder(stepCountField->edit(), channelCountField->edit());
+    setTabOrder(channelCountField->edit(), saveButton);
     handle(loadButton, &QPushButton::clicked, &MainWindow::loadClicked);
     handle(saveButton, &QPushButton::clicked, &MainWindow::saveClicked);
 
@@ -281,21 +289,22 @@ void MainWindow::buildMenus() {
     buildSequencesMenu();
     buildFileMenu();
     buildEditMenu();
+    buildStepMenu();
     buildViewMenu();
     buildGridMenu();
 }
 
 void MainWindow::buildSequencesMenu() {
-    sequencesMenu = menuBar()->addMenu(QString::fromUtf8("Verläufe"));
+    sequencesMenu = menuBar()->addMenu(QString::fromUtf8("&Verläufe"));
     sequencesMenu->setObjectName(QStringLiteral("Verlufe1"));
-    randomSwitchingAction = sequencesMenu->addAction(QString::fromUtf8("zufällig einschalten"));
+    randomSwitchingAction = sequencesMenu->addAction(QString::fromUtf8("&zufällig einschalten"));
     randomSwitchingAction->setObjectName(QStringLiteral("zuflligeinschalten1"));
     connect(randomSwitchingAction, &QAction::triggered, this,
             [this] { randomSwitchingTriggered(); });
-    chaseAction = sequencesMenu->addAction(QStringLiteral("Lauflicht"));
+    chaseAction = sequencesMenu->addAction(QStringLiteral("&Lauflicht"));
     chaseAction->setObjectName(QStringLiteral("Lauflicht1"));
     connect(chaseAction, &QAction::triggered, this, [this] { chaseTriggered(); });
-    colourSweepAction = sequencesMenu->addAction(QStringLiteral("Farbverlauf"));
+    colourSweepAction = sequencesMenu->addAction(QStringLiteral("&Farbverlauf"));
     colourSweepAction->setObjectName(QStringLiteral("Farbverlauf1"));
     connect(colourSweepAction, &QAction::triggered, this, [this] { colourSweepTriggered(); });
 }
@@ -313,16 +322,35 @@ void MainWindow::buildPatternPanels(QWidget* client) {
 }
 
 void MainWindow::buildFileMenu() {
-    fileMenu = menuBar()->addMenu(QStringLiteral("Datei"));
+    fileMenu = menuBar()->addMenu(QStringLiteral("&Datei"));
     fileMenu->setObjectName(QStringLiteral("Datei1"));
+    loadAction = fileMenu->addAction(QString::fromUtf8("&Laden …"));
+    loadAction->setObjectName(QStringLiteral("Laden1"));
+    loadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveAction = fileMenu->addAction(QString::fromUtf8("&Speichern …"));
+    saveAction->setObjectName(QStringLiteral("Speichern1"));
+    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(loadAction, &QAction::triggered, this, [this] {
+        run([this] {
+            leaveAsForAButton();
+            return loadClicked();
+        });
+    });
+    connect(saveAction, &QAction::triggered, this, [this] {
+        run([this] {
+            leaveAsForAButton();
+            return saveClicked();
+        });
+    });
+    fileMenu->addSeparator();
     restoreSessionAction =
-        fileMenu->addAction(QString::fromUtf8("Letzte Sitzung wiederherstellen"));
+        fileMenu->addAction(QString::fromUtf8("Letzte Sitzung &wiederherstellen"));
     restoreSessionAction->setObjectName(QStringLiteral("LetzteSitzungwiederherstellen1"));
     restoreSessionAction->setEnabled(false);
     handle(restoreSessionAction, &QAction::triggered, &MainWindow::restoreSessionTriggered);
     connect(fileMenu, &QMenu::aboutToShow, this, [this] { showOfferedSession(); });
     fileMenu->addSeparator();
-    exportShowAction = fileMenu->addAction(QString::fromUtf8("Als OLA-Show exportieren …"));
+    exportShowAction = fileMenu->addAction(QString::fromUtf8("Als OLA-Show &exportieren …"));
     exportShowAction->setObjectName(QStringLiteral("AlsOLAShowexportieren1"));
     handle(exportShowAction, &QAction::triggered, &MainWindow::exportShowTriggered);
 }
@@ -344,7 +372,7 @@ void MainWindow::startRecovery() {
 }
 
 void MainWindow::showOfferedSession() {
-    const QString text = QString::fromUtf8("Letzte Sitzung wiederherstellen");
+    const QString text = QString::fromUtf8("Letzte Sitzung &wiederherstellen");
     const auto session = recovery_->offered();
     restoreSessionAction->setEnabled(session.has_value());
     if (!session) {
@@ -377,12 +405,12 @@ TableChange MainWindow::restoreSessionTriggered() {
 }
 
 void MainWindow::buildEditMenu() {
-    editMenu = menuBar()->addMenu(QString::fromUtf8("Bearbeiten"));
+    editMenu = menuBar()->addMenu(QString::fromUtf8("&Bearbeiten"));
     editMenu->setObjectName(QStringLiteral("Bearbeiten1"));
-    undoAction = editMenu->addAction(QString::fromUtf8("Rückgängig"));
+    undoAction = editMenu->addAction(QString::fromUtf8("&Rückgängig"));
     undoAction->setObjectName(QStringLiteral("Rckgngig1"));
     undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redoAction = editMenu->addAction(QString::fromUtf8("Wiederherstellen"));
+    redoAction = editMenu->addAction(QString::fromUtf8("&Wiederherstellen"));
     redoAction->setObjectName(QStringLiteral("Wiederherstellen1"));
     redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
@@ -394,9 +422,10 @@ void MainWindow::buildEditMenu() {
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showHistory(); });
     countFieldLeft_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-            if (now == loadButton || now == saveButton) {
-                buttonTookKeyboardFromGrid_ = old && (old == grid || grid->isAncestorOf(old));
-            }
+            // The keyboard sent to a button on purpose (Ctrl+Tab) stays there after its operation.
+            buttonTookKeyboardFromGrid_ = (now == loadButton || now == saveButton) &&
+                                          !grid->leavingByKey() && old &&
+                                          (old == grid || grid->isAncestorOf(old));
             if (old == stepCountField->edit() || old == channelCountField->edit()) {
                 document_.endVisit();
                 showHistory();
@@ -412,10 +441,56 @@ void MainWindow::buildBlockEditing() {
                          *editMenu);
 }
 
+// The step operations of the panel and the grid's context menu. Their keys work in the whole
+// window, the open editor included: none of them is a key of a text field.
+void MainWindow::buildStepMenu() {
+    stepMenu = menuBar()->addMenu(QStringLiteral("&Schritt"));
+    stepMenu->setObjectName(QStringLiteral("Schritt1"));
+    constexpr auto kCtrlAlt = Qt::CTRL | Qt::ALT;
+    constexpr auto kCtrlShiftAlt = Qt::CTRL | Qt::SHIFT | Qt::ALT;
+    shiftRightAction =
+        stepAction("Kanäle nach &rechts schieben", "Kanlenachrechtsschieben1",
+                   QKeySequence(kCtrlAlt | Qt::Key_Right), &MainWindow::shiftRightClicked);
+    shiftLeftAction =
+        stepAction("Kanäle nach &links schieben", "Kanlenachlinksschieben1",
+                   QKeySequence(kCtrlAlt | Qt::Key_Left), &MainWindow::shiftLeftClicked);
+    rotateRightAction =
+        stepAction("Kanäle nach rechts r&otieren", "Kanlenachrechtsrotieren1",
+                   QKeySequence(kCtrlShiftAlt | Qt::Key_Right), &MainWindow::rotateRightClicked);
+    rotateLeftAction =
+        stepAction("Kanäle nach links ro&tieren", "Kanlenachlinksrotieren1",
+                   QKeySequence(kCtrlShiftAlt | Qt::Key_Left), &MainWindow::rotateLeftClicked);
+    stepMenu->addSeparator();
+    copyDownAction =
+        stepAction("In den Schritt dar&unter kopieren", "IndenSchrittdarunterkopieren1",
+                   QKeySequence(kCtrlAlt | Qt::Key_Down), &MainWindow::copyDownClicked);
+    copyUpAction = stepAction("In den Schritt darü&ber kopieren", "IndenSchrittdarberkopieren1",
+                              QKeySequence(kCtrlAlt | Qt::Key_Up), &MainWindow::copyUpClicked);
+    stepMenu->addSeparator();
+    insertStepMenuAction =
+        stepAction("Zeile &einfügen", "Zeileeinfgen1", QKeySequence(kCtrlAlt | Qt::Key_I),
+                   &MainWindow::insertStepTriggered);
+    deleteStepMenuAction =
+        stepAction("Zeile lö&schen", "Zeilelschen1", QKeySequence(kCtrlAlt | Qt::Key_D),
+                   &MainWindow::deleteStepTriggered);
+    stepMenu->addSeparator();
+    colourAction = stepAction("RGB-&Farbe einstellen …", "RGBFarbeeinstellen1",
+                              QKeySequence(kCtrlAlt | Qt::Key_F), &MainWindow::colourClicked);
+}
+
+QAction* MainWindow::stepAction(const char* text, const char* objectName, QKeySequence key,
+                                Handler handler) {
+    QAction* action = stepMenu->addAction(QString::fromUtf8(text));
+    action->setObjectName(QLatin1String(objectName));
+    action->setShortcut(key);
+    handle(action, &QAction::triggered, handler);
+    return action;
+}
+
 void MainWindow::buildViewMenu() {
-    viewMenu = menuBar()->addMenu(QStringLiteral("Ansicht"));
+    viewMenu = menuBar()->addMenu(QStringLiteral("&Ansicht"));
     viewMenu->setObjectName(QStringLiteral("Ansicht1"));
-    previewAction = viewMenu->addAction(QStringLiteral("Vorschau"));
+    previewAction = viewMenu->addAction(QStringLiteral("&Vorschau"));
     previewAction->setObjectName(QStringLiteral("Vorschau1"));
     connect(previewAction, &QAction::triggered, this, [this] { previewTriggered(); });
 }
@@ -423,9 +498,9 @@ void MainWindow::buildViewMenu() {
 void MainWindow::buildGridMenu() {
     gridMenu = new QMenu(this);
     gridMenu->setObjectName(QStringLiteral("popup_liste"));
-    insertStepAction = gridMenu->addAction(QString::fromUtf8("Zeile einfügen"));
+    insertStepAction = gridMenu->addAction(QString::fromUtf8("Zeile &einfügen"));
     insertStepAction->setObjectName(QStringLiteral("Zeileeinfgen"));
-    deleteStepAction = gridMenu->addAction(QString::fromUtf8("Zeile löschen"));
+    deleteStepAction = gridMenu->addAction(QString::fromUtf8("Zeile &löschen"));
     deleteStepAction->setObjectName(QStringLiteral("Zeilelschen2"));
     grid->setContextMenu(gridMenu);
     handle(insertStepAction, &QAction::triggered, &MainWindow::insertStepTriggered);
@@ -499,8 +574,8 @@ void MainWindow::present(const TableChange& change) {
 void MainWindow::showHistory() {
     const EditStep* undo = document_.nextUndo();
     const EditStep* redo = document_.nextRedo();
-    const QString undoText = QString::fromUtf8("Rückgängig");
-    const QString redoText = QString::fromUtf8("Wiederherstellen");
+    const QString undoText = QString::fromUtf8("&Rückgängig");
+    const QString redoText = QString::fromUtf8("&Wiederherstellen");
     undoAction->setText(undo ? undoText + QStringLiteral(": ") + editName(undo->kind) : undoText);
     redoAction->setText(redo ? redoText + QStringLiteral(": ") + editName(redo->kind) : redoText);
     undoAction->setEnabled(undo != nullptr);
@@ -551,14 +626,26 @@ TableChange MainWindow::loadFile(const QString& name) {
         document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
             loadAnimation(table, counts, path);
         });
+    fileName_ = name;
     cleanAfterHandler_ = true;
     return change;
 }
 
+void MainWindow::leaveAsForAButton() {
+    const QWidget* focus = focusWidget();
+    if (focus && (focus == grid || grid->isAncestorOf(focus))) {
+        present(document_.refresh());
+    } else if (focus && (focus == stepCountField->edit() || focus == channelCountField->edit())) {
+        document_.endVisit();
+        showHistory();
+    }
+}
+
 TableChange MainWindow::saveClicked() {
-    const auto name = dialogs_->saveFileName(this);
+    const auto name = dialogs_->saveFileName(this, fileName_);
     if (!name) return {};
     saveAnimation(document_.table(), nativePath(*name));
+    fileName_ = *name;
     cleanAfterHandler_ = true;
     return {};
 }

@@ -19,6 +19,7 @@ class FrameSink;
 class FrameSource;
 class QAction;
 class QIcon;
+class QKeySequence;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -84,11 +85,23 @@ public:
     QAction* chaseAction;
     QAction* colourSweepAction;
     QMenu* fileMenu;
+    QAction* loadAction;
+    QAction* saveAction;
     QAction* restoreSessionAction;
     QMenu* editMenu;
     QAction* undoAction;
     QAction* redoAction;
     BlockEditing* blockEditing;
+    QMenu* stepMenu;
+    QAction* shiftRightAction;
+    QAction* shiftLeftAction;
+    QAction* rotateRightAction;
+    QAction* rotateLeftAction;
+    QAction* copyDownAction;
+    QAction* copyUpAction;
+    QAction* insertStepMenuAction;
+    QAction* deleteStepMenuAction;
+    QAction* colourAction;
     QMenu* gridMenu;
     QAction* insertStepAction;
     QAction* deleteStepAction;
@@ -118,6 +131,9 @@ private:
     void showOfferedSession();
     void buildEditMenu();
     void buildBlockEditing();
+    void buildStepMenu();
+    QAction* stepAction(const char* text, const char* objectName, QKeySequence key,
+                        Handler handler);
     void buildViewMenu();
     void buildGridMenu();
     QToolButton* pictureButton(int left, int top, const QIcon& picture, const char* hint,
@@ -148,6 +164,9 @@ private:
     TableChange loadClicked();
     TableChange loadFile(const QString& name);
     TableChange saveClicked();
+    // What leaving the grid or a count field for "laden" or "speichern" does, for their menu
+    // entries, which leave the keyboard where it is.
+    void leaveAsForAButton();
     TableChange shiftRightClicked();
     TableChange rotateRightClicked();
     TableChange shiftLeftClicked();
@@ -196,6 +215,8 @@ private:
     bool cleanAfterHandler_ = false;
     // The handler closed a generator panel that had the keyboard: the grid takes it.
     bool keyboardToGridAfterHandler_ = false;
+    // The file last loaded or saved, which "speichern" proposes.
+    QString fileName_;
     FrameSourceFactory frameSourceFactory_;
     DmxOutputPanel* dmxOutputPanel_ = nullptr;
 };

@@ -222,9 +222,34 @@ bool StepGrid::moveFromEditor(QKeyEvent* event) {
     return true;
 }
 
+bool StepGrid::leaveByKey(const QKeyEvent& event) {
+    if (!(event.modifiers() & Qt::ControlModifier)) return false;
+    bool forward = false;
+    if (event.key() == Qt::Key_Tab) {
+        forward = !(event.modifiers() & Qt::ShiftModifier);
+    } else if (event.key() != Qt::Key_Backtab) {
+        return false;
+    }
+    const auto step = [forward](QWidget* from) {
+        return forward ? from->nextInFocusChain() : from->previousInFocusChain();
+    };
+    for (QWidget* next = step(this); next && next != this; next = step(next)) {
+        if (ownsWidget(next) || next->window() != window() || !next->isVisible() ||
+            !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)) {
+            continue;
+        }
+        const bool wasLeaving = std::exchange(leavingByKey_, true);
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        leavingByKey_ = wasLeaving;
+        break;
+    }
+    return true;
+}
+
 bool StepGrid::eventFilter(QObject* watched, QEvent* event) {
     if (blockEditorEvent(watched, event)) return true;
     if (event->type() == QEvent::KeyPress && watched->parent() == viewport()) {
+        if (leaveByKey(*static_cast<QKeyEvent*>(event))) return true;
         if (moveFromEditor(static_cast<QKeyEvent*>(event))) return true;
     }
     return QTableView::eventFilter(watched, event);

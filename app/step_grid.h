@@ -55,6 +55,8 @@ public:
     void setWindowKeys(std::function<bool(const QKeyEvent&)> takes) {
         windowKeys_ = std::move(takes);
     }
+    // While Ctrl+Tab or Ctrl+Shift+Tab hands the keyboard to another control.
+    [[nodiscard]] bool leavingByKey() const noexcept { return leavingByKey_; }
 
 signals:
     void selectingCell();
@@ -76,6 +78,9 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     [[nodiscard]] bool ownsWidget(const QWidget* widget) const;
     bool moveFromEditor(QKeyEvent* event);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the grid uses Tab itself, so these hand the keyboard to the
+    // next or the previous control of the window.
+    bool leaveByKey(const QKeyEvent& event);
     void reopenEditorLater();
 
     // Selecting a block from the current cell (step_grid_blocks.cpp).
@@ -101,4 +106,5 @@ private:
     // from that cell, which is the current one by then.
     bool cellDrag_ = false;
     std::function<bool(const QKeyEvent&)> windowKeys_;
+    bool leavingByKey_ = false;
 };

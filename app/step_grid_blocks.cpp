@@ -110,7 +110,7 @@ bool StepGrid::extendSelectionByKey(const QKeyEvent& event) {
 }
 
 void StepGrid::keyPressEvent(QKeyEvent* event) {
-    if (extendSelectionByKey(*event)) return;
+    if (extendSelectionByKey(*event) || leaveByKey(*event)) return;
     QTableView::keyPressEvent(event);
 }
 

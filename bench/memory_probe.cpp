@@ -41,7 +41,7 @@ public:
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }
     std::optional<QString> openFileName(QWidget*) override { return name_; }
-    std::optional<QString> saveFileName(QWidget*) override { return name_; }
+    std::optional<QString> saveFileName(QWidget*, const QString&) override { return name_; }
     std::optional<QString> exportFileName(QWidget*) override { return name_; }
     std::optional<Rgb> chooseColour(QWidget*, Rgb start) override { return start; }
 

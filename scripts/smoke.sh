@@ -2,8 +2,9 @@
 # Starts the built editor in a real X session (Xvfb with a small window manager), waits for its
 # window, checks that the window becomes active with the application title as its caption, saves
 # a screenshot, opens the file dialog of "laden" and checks its German caption (a second
-# screenshot), opens the preview from the menu Ansicht (a third, with its DMX output panel), closes
-# the window as a user would and checks that the program ends with 0.
+# screenshot), opens the menu Ansicht by its mnemonic (a third) and the preview from it (a fourth,
+# with its DMX output panel), closes the window as a user would and checks that the program ends
+# with 0.
 #   scripts/smoke.sh [varolux binary] [screenshot.png]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -123,12 +124,14 @@ done
 xdo search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 && fail "the dialog stays open after Escape"
 xdo windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
 
-# Ansicht lies at (210, 8) in the menu bar, after Verläufe, Datei and Bearbeiten, its entry
-# Vorschau just below it. The output stays off: a click on it would send to whatever olad runs on
-# this machine.
-xdo mousemove --window "$window" 210 8 click 1
+# Ansicht opens by its mnemonic Alt+A wherever it lies in the menu bar, its entry Vorschau by V.
+# The output stays off: a click on it would send to whatever olad runs on this machine.
+xdo key --clearmodifiers alt+a
 sleep 0.5
-xdo mousemove --window "$window" 235 31 click 1
+menu_shot="${screenshot%.png}-menu.png"
+import -window root "$menu_shot" 2>>"$work/import.log" || fail "no screenshot of the menu"
+echo "menu \"Ansicht\": $menu_shot"
+xdo key --clearmodifiers v
 preview=""
 for _ in $(seq 1 $((wait_seconds * 10))); do
     preview="$(xdo search --onlyvisible --name '^Vorschau$' 2>/dev/null | head -n 1 || true)"

@@ -49,7 +49,7 @@ class BlockEditingTest : public QObject {
         QVERIFY(target);
         QTest::keyClick(target, Qt::Key(k), modifiers);
     }
-    QString undoText() const { return f_.form->undoAction->text(); }
+    QString undoText() const { return f_.form->undoAction->text().remove('&'); }
 
 private slots:
     void init() {
@@ -65,7 +65,7 @@ private slots:
         for (const QAction* action : f_.form->editMenu->actions())
             entries << (action->isSeparator()
                             ? QString("-")
-                            : action->text() + " " + action->shortcut().toString());
+                            : action->text().remove('&') + " " + action->shortcut().toString());
         QCOMPARE(
             entries.mid(2),
             (QStringList{"-", "Ausschneiden Ctrl+X", "Kopieren Ctrl+C",

@@ -109,7 +109,8 @@ private slots:
         QCOMPARE(channelsOf(1), (std::vector<std::string>{"1", "1", "0"}));
         QCOMPARE(f_.cell(1, 2), std::string("2"));
         QCOMPARE(f_.form->previewWindow->shownValues()[2], std::uint8_t{30});
-        QCOMPARE(f_.form->undoAction->text(), QString::fromUtf8("Rückgängig: DMX übernehmen"));
+        QCOMPARE(f_.form->undoAction->text().remove('&'),
+                 QString::fromUtf8("Rückgängig: DMX übernehmen"));
 
         f_.form->undoAction->trigger();
         QCOMPARE(f_.form->document().channels(), 2);
@@ -128,7 +129,8 @@ private slots:
         QCOMPARE(channelsOf(2), (std::vector<std::string>{"2", "2"}));
         QCOMPARE(channelsOf(4), (std::vector<std::string>{"3", "3"}));
         QCOMPARE(f_.form->currentStep(), 3);
-        QCOMPARE(f_.form->undoAction->text(), QString::fromUtf8("Rückgängig: DMX übernehmen"));
+        QCOMPARE(f_.form->undoAction->text().remove('&'),
+                 QString::fromUtf8("Rückgängig: DMX übernehmen"));
         f_.form->undoAction->trigger();
         QCOMPARE(f_.form->document().steps(), 4);
         QCOMPARE(channelsOf(3), (std::vector<std::string>{"3", "3"}));
@@ -146,7 +148,7 @@ private slots:
         input->insertAsStepButton->click();
         QCOMPARE(channelsOf(2), (std::vector<std::string>{"2", "2"}));
         QCOMPARE(f_.form->document().steps(), 4);
-        QVERIFY(!f_.form->undoAction->text().contains(QString::fromUtf8("DMX")));
+        QVERIFY(!f_.form->undoAction->text().remove('&').contains(QString::fromUtf8("DMX")));
 
         input->inputUniverseField->setValue(3);
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Noch keine Werte empfangen"), kWaitMs);

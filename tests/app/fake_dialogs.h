@@ -12,7 +12,8 @@ public:
     void information(QWidget*, const QString& text) override { informations << text; }
     void error(QWidget*, const QString& text) override { errors << errorBoxText(text); }
     std::optional<QString> openFileName(QWidget*) override { return openName; }
-    std::optional<QString> saveFileName(QWidget*) override {
+    std::optional<QString> saveFileName(QWidget*, const QString& proposed) override {
+        saveProposals << proposed;
         if (!saveName) return std::nullopt;
         return withAnimationExtension(*saveName);
     }
@@ -33,6 +34,7 @@ public:
     QStringList errors;
     std::optional<QString> openName;
     std::optional<QString> saveName;
+    QStringList saveProposals;
     std::optional<QString> exportName;
     std::optional<Rgb> colour;
     std::vector<Rgb> colourStarts;

@@ -71,7 +71,8 @@ private slots:
     void menuHoldsBothAfterTheRandomGenerator() {
         QCOMPARE(f_.form->menuBar()->actions().constFirst()->menu(), f_.form->sequencesMenu);
         QStringList entries;
-        for (const QAction* action : f_.form->sequencesMenu->actions()) entries << action->text();
+        for (const QAction* action : f_.form->sequencesMenu->actions())
+            entries << action->text().remove('&');
         QCOMPARE(entries, (QStringList{QString::fromUtf8("zufällig einschalten"), "Lauflicht",
                                        "Farbverlauf"}));
     }
@@ -157,14 +158,16 @@ private slots:
             QCOMPARE(std::count(lit.begin(), lit.end(), "0"), 3);
         }
 
-        QCOMPARE(f_.form->undoAction->text(), QString::fromUtf8("Rückgängig: Lauflicht"));
+        QCOMPARE(f_.form->undoAction->text().remove('&'),
+                 QString::fromUtf8("Rückgängig: Lauflicht"));
         f_.form->grid->setFocus();
         press(Qt::Key_Z);
         QCOMPARE(everyCell(), before);
         QCOMPARE(f_.form->document().channels(), 3);
         QCOMPARE(f_.form->channelCountField->edit()->text(), QString("3"));
         QCOMPARE(f_.form->model().columnCount(), 5);
-        QCOMPARE(f_.form->redoAction->text(), QString::fromUtf8("Wiederherstellen: Lauflicht"));
+        QCOMPARE(f_.form->redoAction->text().remove('&'),
+                 QString::fromUtf8("Wiederherstellen: Lauflicht"));
     }
 
     void chaseWithTheFirstChannelAfterTheLastChangesNothing() {
@@ -217,7 +220,8 @@ private slots:
             QCOMPARE(f_.text(1, r), QString("5"));
             QCOMPARE(f_.text(2, r), QString("6"));
         }
-        QCOMPARE(f_.form->undoAction->text(), QString::fromUtf8("Rückgängig: Farbverlauf"));
+        QCOMPARE(f_.form->undoAction->text().remove('&'),
+                 QString::fromUtf8("Rückgängig: Farbverlauf"));
         f_.form->grid->setFocus();
         press(Qt::Key_Z);
         QCOMPARE(everyCell(), before);

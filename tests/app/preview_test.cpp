@@ -78,10 +78,10 @@ private:
         QMenuBar* bar = f_.form->menuBar();
         QAction* view = nullptr;
         for (QAction* entry : bar->actions())
-            if (entry->text() == QStringLiteral("Ansicht")) view = entry;
+            if (entry->text().remove('&') == QStringLiteral("Ansicht")) view = entry;
         if (!view || !view->menu()) qFatal("no menu Ansicht");
         for (QAction* item : view->menu()->actions())
-            if (item->text() == QStringLiteral("Vorschau")) item->trigger();
+            if (item->text().remove('&') == QStringLiteral("Vorschau")) item->trigger();
         if (!f_.form->previewWindow) qFatal("Vorschau opened no window");
         return *f_.form->previewWindow;
     }
@@ -188,7 +188,7 @@ private slots:
     void opensFromTheMenuBesideAUsableMainWindow() {
         f_.shown();
         QStringList entries;
-        for (QAction* entry : f_.form->menuBar()->actions()) entries << entry->text();
+        for (QAction* entry : f_.form->menuBar()->actions()) entries << entry->text().remove('&');
         QVERIFY(entries.indexOf(QStringLiteral("Ansicht")) >
                 entries.indexOf(QString::fromUtf8("Verläufe")));
         PreviewWindow& preview = openPreview();

@@ -142,7 +142,9 @@ void perform(const QString& line) {
         if (!action) {
             print(QStringLiteral("no action ") + rest);
         } else if (command == QLatin1String("action")) {
-            print(action->text() + u'|' + (action->isEnabled() ? u'1' : u'0'));
+            // The text as the menu shows it, without its mnemonic.
+            print(QString(action->text()).remove(u'&') + u'|' +
+                  (action->isEnabled() ? u'1' : u'0'));
         } else {
             action->trigger();
         }

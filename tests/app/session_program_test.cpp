@@ -50,6 +50,8 @@ public:
             ::close(out[0]);
             if (mount != Mount::None && !mountState(stateHome, mount)) ::_exit(kCannotMount);
             ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+            // The save dialog keeps its folder in the program's settings, never the user's.
+            ::setenv("XDG_CONFIG_HOME", (std::string(stateHome) + "-config").c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             ::setenv("LD_PRELOAD", VAROLUX_SESSION_PROBE, 1);
             ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);

@@ -58,11 +58,11 @@ private slots:
 
     void theEntryIsInDateiAfterVerlaeufe() {
         QStringList menus;
-        for (QAction* action : f_.form->menuBar()->actions()) menus << action->text();
-        QCOMPARE(menus,
-                 (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten", "Ansicht"}));
+        for (QAction* action : f_.form->menuBar()->actions()) menus << action->text().remove('&');
+        QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
+                                     "Schritt", "Ansicht"}));
         QCOMPARE(f_.form->fileMenu->actions().last(), f_.form->exportShowAction);
-        QCOMPARE(f_.form->exportShowAction->text(),
+        QCOMPARE(f_.form->exportShowAction->text().remove('&'),
                  QString::fromUtf8("Als OLA-Show exportieren …"));
     }
 
@@ -73,7 +73,7 @@ private slots:
         const std::string written = contentOf(folder().filePath(QStringLiteral("loop.olashow")));
         QCOMPARE(written, expectedShow(1));
         QVERIFY(written.starts_with("OLA Show\n1 255,0,128,0,"));
-        QCOMPARE(f_.form->undoAction->text(), QString::fromUtf8("Rückgängig: Eingabe"));
+        QCOMPARE(f_.form->undoAction->text().remove('&'), QString::fromUtf8("Rückgängig: Eingabe"));
     }
 
     void theShowPlaysOnTheUniverseOfTheDmxPanel() {

@@ -131,7 +131,7 @@ private slots:
     void saveDialogInGerman() {
         installGerman();
         whenModal([this](QWidget* dialog) { seeAndClose(dialog); });
-        QVERIFY(!dialogs_.saveFileName(nullptr));
+        QVERIFY(!dialogs_.saveFileName(nullptr, QString()));
         for (const char* text : {"Speichern unter", "Speichern", "Abbrechen", "Dateiname:"}) {
             QVERIFY2(seen_.contains(QString::fromUtf8(text)),
                      qPrintable(text + (" in " + seen_.join('|'))));

@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <string>
 #include <vector>
 
@@ -110,7 +110,8 @@ private slots:
         FormFixture::retype(f_.form->stepCountField->edit(), "12");
         QCOMPARE(f_.form->document().steps(), 12);
         QVERIFY(f_.focusCell(3, 1));
-        QCOMPARE(f_.form->undoAction->text(), QString::fromUtf8("Rückgängig: Anzahl der Schritte"));
+        QCOMPARE(f_.form->undoAction->text().remove('&'),
+                 QString::fromUtf8("Rückgängig: Anzahl der Schritte"));
         press(Qt::Key_Z);
         QCOMPARE(f_.form->document().steps(), 4);
         QCOMPARE(f_.form->stepCountField->edit()->text(), QString("4"));
@@ -119,15 +120,15 @@ private slots:
     void menuNamesTheStepAndIsDisabledWithoutOne() {
         f_.shown();
         QStringList menus;
-        for (QAction* action : f_.form->menuBar()->actions()) menus << action->text();
+        for (QAction* action : f_.form->menuBar()->actions()) menus << action->text().remove('&');
         QCOMPARE(menus.mid(0, 3),
                  (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten"}));
         QAction* undo = f_.form->undoAction;
         QAction* redo = f_.form->redoAction;
         QVERIFY(!undo->isEnabled());
         QVERIFY(!redo->isEnabled());
-        QCOMPARE(undo->text(), QString::fromUtf8("Rückgängig"));
-        QCOMPARE(redo->text(), QString("Wiederherstellen"));
+        QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig"));
+        QCOMPARE(redo->text().remove('&'), QString("Wiederherstellen"));
 
         putStep(2, {"7", "8"});
         f_.form->document().clearHistory();
@@ -135,14 +136,16 @@ private slots:
         QVERIFY(f_.focusCell(3, 2));
         f_.form->deleteStepAction->trigger();
         QVERIFY(undo->isEnabled());
-        QCOMPARE(undo->text(), QString::fromUtf8("Rückgängig: Zeile löschen"));
+        QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig: Zeile löschen"));
+        // The step's name leaves the entry its mnemonic.
+        QVERIFY(undo->text().startsWith(QString::fromUtf8("&Rückgängig")));
         undo->trigger();
         QVERIFY(!undo->isEnabled());
         QVERIFY(redo->isEnabled());
-        QCOMPARE(redo->text(), QString::fromUtf8("Wiederherstellen: Zeile löschen"));
+        QCOMPARE(redo->text().remove('&'), QString::fromUtf8("Wiederherstellen: Zeile löschen"));
         QCOMPARE(f_.form->currentStep(), 2);
         QTest::mouseClick(f_.form->rotateRightButton, Qt::LeftButton);
-        QCOMPARE(undo->text(), QString::fromUtf8("Rückgängig: Zeile rotieren"));
+        QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig: Zeile rotieren"));
         QVERIFY2(!redo->isEnabled(), "a new step ends what could be redone");
     }
 

@@ -298,7 +298,7 @@ private slots:
             void information(QWidget*, const QString&) override {}
             void error(QWidget*, const QString& text) override { errors << errorBoxText(text); }
             std::optional<QString> openFileName(QWidget*) override { throw std::bad_alloc(); }
-            std::optional<QString> saveFileName(QWidget*) override {
+            std::optional<QString> saveFileName(QWidget*, const QString&) override {
                 throw std::logic_error("broken");
             }
             std::optional<QString> exportFileName(QWidget*) override { return std::nullopt; }
@@ -325,7 +325,9 @@ private slots:
             std::optional<QString> openFileName(QWidget*) override {
                 throw std::logic_error("broken");
             }
-            std::optional<QString> saveFileName(QWidget*) override { return std::nullopt; }
+            std::optional<QString> saveFileName(QWidget*, const QString&) override {
+                return std::nullopt;
+            }
             std::optional<QString> exportFileName(QWidget*) override { return std::nullopt; }
             std::optional<Rgb> chooseColour(QWidget*, Rgb) override { return std::nullopt; }
         } dialogs;

@@ -1,0 +1,294 @@
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+#include "form_fixture.h"
+#include "table_test_support.h"
+
+// The window used with the keyboard alone: the step operations and the file buttons on keys and
+// in menus, mnemonics on every menu, Ctrl+Tab out of the grid, and a window too narrow for its
+// panel.
+class MenuKeysTest : public QObject {
+    Q_OBJECT
+
+    FormFixture f_;
+
+    // Four steps of four channels with distinct values, the editor open on step 2.
+    void prepare() {
+        f_.create();
+        f_.shown();
+        f_.form->channelCountField->enter(4);
+        for (int r = 1; r <= 4; ++r)
+            for (int c = kFirstChannelCol; c < kFirstChannelCol + 4; ++c)
+                f_.put(c, r, std::to_string(10 * r + c).c_str());
+        f_.dialogs->colour = Rgb{7, 8, 9};
+        QVERIFY(f_.focusCell(kFirstChannelCol + 1, 2));
+    }
+    bool keyboardInEditor() const {
+        return QTest::qWaitFor([this] {
+            QLineEdit* editor = f_.editor();
+            return editor && QApplication::focusWidget() == editor;
+        });
+    }
+    struct Outcome {
+        Texts cells;
+        int current = 0;
+        std::vector<Rgb> colourStarts;
+        QStringList informations;
+    };
+    Outcome outcome() const {
+        return {snapshot(f_.form->table()), f_.form->currentStep(), f_.dialogs->colourStarts,
+                f_.dialogs->informations};
+    }
+
+    struct StepCase {
+        const char* name;
+        QAction* MainWindow::*action;
+        QKeyCombination key;
+        // What the panel's button or the grid's context menu runs.
+        std::function<void(MainWindow&)> byHand;
+    };
+    static std::vector<StepCase> stepCases() {
+        const auto button = [](QToolButton* MainWindow::*which) {
+            return [which](MainWindow& form) { QTest::mouseClick(form.*which, Qt::LeftButton); };
+        };
+        const auto item = [](QAction* MainWindow::*which) {
+            return [which](MainWindow& form) { (form.*which)->trigger(); };
+        };
+        constexpr auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+        constexpr auto ctrlShiftAlt = ctrlAlt | Qt::ShiftModifier;
+        return {
+            {"shift right", &MainWindow::shiftRightAction, ctrlAlt | Qt::Key_Right,
+             button(&MainWindow::shiftRightButton)},
+            {"shift left", &MainWindow::shiftLeftAction, ctrlAlt | Qt::Key_Left,
+             button(&MainWindow::shiftLeftButton)},
+            {"rotate right", &MainWindow::rotateRightAction, ctrlShiftAlt | Qt::Key_Right,
+             button(&MainWindow::rotateRightButton)},
+            {"rotate left", &MainWindow::rotateLeftAction, ctrlShiftAlt | Qt::Key_Left,
+             button(&MainWindow::rotateLeftButton)},
+            {"copy down", &MainWindow::copyDownAction, ctrlAlt | Qt::Key_Down,
+             button(&MainWindow::copyDownButton)},
+            {"copy up", &MainWindow::copyUpAction, ctrlAlt | Qt::Key_Up,
+             button(&MainWindow::copyUpButton)},
+            {"insert step", &MainWindow::insertStepMenuAction, ctrlAlt | Qt::Key_I,
+             item(&MainWindow::insertStepAction)},
+            {"delete step", &MainWindow::deleteStepMenuAction, ctrlAlt | Qt::Key_D,
+             item(&MainWindow::deleteStepAction)},
+            {"colour", &MainWindow::colourAction, ctrlAlt | Qt::Key_F,
+             button(&MainWindow::colourButton)},
+        };
+    }
+    // The mnemonic letters of the entries, each entry's once; an entry without one counts as "".
+    static QStringList mnemonics(const QList<QAction*>& actions) {
+        QStringList letters;
+        for (const QAction* action : actions) {
+            if (action->isSeparator()) continue;
+            const QString text = action->text();
+            const qsizetype at = text.indexOf(u'&');
+            letters << (at >= 0 && at + 1 < text.size() ? text.mid(at + 1, 1).toLower()
+                                                        : QString());
+        }
+        return letters;
+    }
+
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void cleanup() {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        f_.destroy();
+    }
+
+    void stepMenuHoldsTheOperationsWithTheirKeys() {
+        f_.create();
+        QStringList menus;
+        for (const QAction* action : f_.form->menuBar()->actions())
+            menus << action->text().remove('&');
+        QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
+                                     "Schritt", "Ansicht"}));
+        QStringList entries;
+        for (const QAction* action : f_.form->stepMenu->actions())
+            if (!action->isSeparator())
+                entries << action->text().remove('&') + " " + action->shortcut().toString();
+        QCOMPARE(entries,
+                 (QStringList{QString::fromUtf8("Kanäle nach rechts schieben Ctrl+Alt+Right"),
+                              QString::fromUtf8("Kanäle nach links schieben Ctrl+Alt+Left"),
+                              QString::fromUtf8("Kanäle nach rechts rotieren Ctrl+Alt+Shift+Right"),
+                              QString::fromUtf8("Kanäle nach links rotieren Ctrl+Alt+Shift+Left"),
+                              "In den Schritt darunter kopieren Ctrl+Alt+Down",
+                              QString::fromUtf8("In den Schritt darüber kopieren Ctrl+Alt+Up"),
+                              QString::fromUtf8("Zeile einfügen Ctrl+Alt+I"),
+                              QString::fromUtf8("Zeile löschen Ctrl+Alt+D"),
+                              QString::fromUtf8("RGB-Farbe einstellen … Ctrl+Alt+F")}));
+        QStringList file;
+        for (const QAction* action : f_.form->fileMenu->actions().mid(0, 2))
+            file << action->text().remove('&') + " " + action->shortcut().toString();
+        QCOMPARE(file, (QStringList{QString::fromUtf8("Laden … Ctrl+O"),
+                                    QString::fromUtf8("Speichern … Ctrl+S")}));
+    }
+
+    void everyMenuAndEntryHasItsOwnMnemonic() {
+        f_.create();
+        QList<QList<QAction*>> levels{f_.form->menuBar()->actions(), f_.form->gridMenu->actions()};
+        for (const QAction* menu : f_.form->menuBar()->actions()) levels << menu->menu()->actions();
+        QSet<QString> keys;
+        for (const QList<QAction*>& level : levels) {
+            const QStringList letters = mnemonics(level);
+            QVERIFY2(!letters.contains(QString()), qPrintable(letters.join(',')));
+            QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
+            // No key does two things either.
+            for (const QAction* action : level) {
+                for (const QKeySequence& key : action->shortcuts()) {
+                    QVERIFY2(!keys.contains(key.toString()), qPrintable(key.toString()));
+                    keys.insert(key.toString());
+                }
+            }
+        }
+    }
+
+    void stepKeysRunWhatTheirButtonsRun_data() {
+        QTest::addColumn<int>("which");
+        const auto cases = stepCases();
+        for (int i = 0; i < int(cases.size()); ++i) QTest::newRow(cases[std::size_t(i)].name) << i;
+    }
+    void stepKeysRunWhatTheirButtonsRun() {
+        QFETCH(int, which);
+        const StepCase step = stepCases()[std::size_t(which)];
+        prepare();
+        const Texts before = snapshot(f_.form->table());
+        step.byHand(*f_.form);
+        const Outcome byHand = outcome();
+        QVERIFY(byHand.cells != before);
+
+        prepare();
+        QTest::keyClick(f_.editor(), step.key.key(), step.key.keyboardModifiers());
+        const Outcome byKey = outcome();
+        QCOMPARE(byKey.cells, byHand.cells);
+        QCOMPARE(byKey.current, byHand.current);
+        QCOMPARE(byKey.colourStarts, byHand.colourStarts);
+        QCOMPARE(byKey.informations, byHand.informations);
+        // The keyboard stays in the grid, as it does with the buttons.
+        QVERIFY(keyboardInEditor());
+
+        // The menu entry is the same key.
+        prepare();
+        ((*f_.form).*step.action)->trigger();
+        QCOMPARE(outcome().cells, byHand.cells);
+        QVERIFY(keyboardInEditor());
+    }
+
+    void stepKeysWorkFromACountField() {
+        prepare();
+        QLineEdit* steps = f_.form->stepCountField->edit();
+        steps->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), steps);
+        QTest::keyClick(steps, Qt::Key_Right, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(channelsOf(f_.form->table(), 2), (Texts{"23", "23", "24", "25"}));
+        QCOMPARE(QApplication::focusWidget(), steps);
+        QCOMPARE(steps->text(), QString("4"));
+    }
+
+    void ctrlSSavesWhatTheButtonSavesFromTheEditor() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        prepare();
+        QTest::keyClicks(f_.editor(), "300");
+        f_.dialogs->saveName = dir.filePath("show");
+        QTest::keyClick(f_.editor(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(f_.dialogs->errors.isEmpty());
+        // The button would have taken the keyboard from the grid, which refreshes.
+        QCOMPARE(f_.text(kFirstChannelCol + 1, 2), QString("255"));
+        QFile saved(dir.filePath("show.dmx"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QCOMPARE(bytes.size(), 4 * 512);
+        QCOMPARE(quint8(bytes[512 + 9]), quint8(255));
+        QVERIFY(keyboardInEditor());
+
+        f_.form->stepCountField->enter(9);
+        f_.dialogs->openName = dir.filePath("show.dmx");
+        QVERIFY(f_.focusCell(kFirstChannelCol, 1));
+        QTest::keyClick(f_.editor(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(f_.dialogs->errors.isEmpty());
+        QCOMPARE(f_.form->document().steps(), 4);
+        QCOMPARE(f_.text(kFirstChannelCol + 1, 2), QString("255"));
+        QVERIFY(keyboardInEditor());
+    }
+
+    void speichernProposesTheNameLastLoadedOrSaved() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        prepare();
+        const auto ctrlS = [this] { QTest::keyClick(f_.editor(), Qt::Key_S, Qt::ControlModifier); };
+        f_.dialogs->saveName = dir.filePath("a");
+        ctrlS();
+        f_.dialogs->saveName = dir.filePath("b");
+        ctrlS();
+        f_.dialogs->openName = dir.filePath("a.dmx");
+        QTest::keyClick(f_.editor(), Qt::Key_O, Qt::ControlModifier);
+        f_.dialogs->saveName.reset();
+        ctrlS();
+        ctrlS();
+        QVERIFY(f_.dialogs->errors.isEmpty());
+        // Nothing at first; a cancelled dialog keeps the name.
+        QCOMPARE(f_.dialogs->saveProposals,
+                 (QStringList{QString(), dir.filePath("a.dmx"), dir.filePath("a.dmx"),
+                              dir.filePath("a.dmx")}));
+    }
+
+    void ctrlTabLeavesTheGridAndTabComesBack() {
+        prepare();
+        QTest::keyClicks(f_.editor(), "300");
+        QTest::keyClick(f_.editor(), Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), f_.form->loadButton);
+        // Left as by a click elsewhere: the grid refreshed.
+        QCOMPARE(f_.text(kFirstChannelCol + 1, 2), QString("255"));
+        // The panel in its reading order, then the grid again with its editor.
+        QTest::keyClick(f_.form->loadButton, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f_.form->stepCountField->edit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f_.form->channelCountField->edit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f_.form->saveButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(keyboardInEditor());
+        QCOMPARE(f_.form->currentStep(), 2);
+
+        QTest::keyClick(f_.editor(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), f_.form->saveButton);
+        // From the grid itself, its editor closed.
+        QTest::keyClick(f_.form->saveButton, Qt::Key_Tab);
+        QVERIFY(keyboardInEditor());
+        f_.form->grid->closeEditorKeepingKeyboard();
+        QCOMPARE(QApplication::focusWidget(), f_.form->grid);
+        QTest::keyClick(f_.form->grid, Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), f_.form->loadButton);
+        // Sent there on purpose, the keyboard stays with the button after its operation.
+        QTest::keyClick(f_.form->loadButton, Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), f_.form->loadButton);
+    }
+
+    void theWindowKeepsItsPanelWhole() {
+        f_.create();
+        MainWindow& form = f_.shown();
+        QCOMPARE(form.size(), QSize(783, 540));
+        form.resize(200, 150);
+        QTRY_VERIFY(form.width() < 783);
+        const QRect panel = form.controlPanel->rect();
+        for (const QWidget* child : form.controlPanel->findChildren<QWidget*>())
+            if (child->isVisible())
+                QVERIFY2(panel.contains(child->geometry()), qPrintable(child->objectName()));
+        QCOMPARE(form.controlPanel->height(), 121);
+        QVERIFY(form.grid->height() > 0);
+    }
+};
+
+QTEST_MAIN(MenuKeysTest)
+#include "menu_keys_test.moc"
