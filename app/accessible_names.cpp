@@ -1,11 +1,11 @@
-#include "accessible_names.h"
+#include "app/accessible_names.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWidget>
 
-#include "spin_control.h"
+#include "app/panels/spin_control.h"
 
 namespace {
 

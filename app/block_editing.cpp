@@ -1,4 +1,4 @@
-#include "block_editing.h"
+#include "app/block_editing.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -7,11 +7,11 @@
 #include <QMenu>
 #include <string>
 
-#include "dialogs.h"
-#include "step_document.h"
-#include "step_grid.h"
-#include "step_limits.h"
-#include "step_table_model.h"
+#include "app/dialogs.h"
+#include "table/step_document.h"
+#include "app/grid/step_grid.h"
+#include "table/step_limits.h"
+#include "app/grid/step_table_model.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <functional>
 
-#include "cell_block.h"
-#include "table_change.h"
+#include "table/cell_block.h"
+#include "table/table_change.h"
 
 class Dialogs;
 class QAction;

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "app/command_line.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app_texts.h"
-#include "main_window.h"
+#include "app/app_texts.h"
+#include "app/main_window.h"
 
 namespace {
 

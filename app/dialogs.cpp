@@ -1,13 +1,13 @@
-#include "dialogs.h"
+#include "app/dialogs.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "app_texts.h"
-#include "program_settings.h"
-#include "set_values_dialog.h"
+#include "app/app_texts.h"
+#include "app/settings/program_settings.h"
+#include "app/panels/set_values_dialog.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "colour_fill.h"
+#include "table/colour_fill.h"
 
 class QWidget;
 

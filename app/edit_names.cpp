@@ -1,4 +1,4 @@
-#include "edit_names.h"
+#include "app/edit_names.h"
 
 QString editName(EditKind kind) {
     const char* name = "";

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "edit_history.h"
+#include "table/edit_history.h"
 
 // The name of an undoable step as the edit menu shows it.
 [[nodiscard]] QString editName(EditKind kind);

@@ -1,9 +1,9 @@
-#include "error_message.h"
+#include "app/error_message.h"
 
 #include <new>
 #include <ostream>
 
-#include "file_error.h"
+#include "file/file_error.h"
 
 namespace {
 

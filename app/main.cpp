@@ -7,10 +7,10 @@
 #include <cstring>
 #include <iostream>
 
-#include "app_texts.h"
-#include "command_line.h"
-#include "main_window.h"
-#include "translations.h"
+#include "app/app_texts.h"
+#include "app/command_line.h"
+#include "app/main_window.h"
+#include "app/translations.h"
 
 namespace {
 

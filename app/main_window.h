@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "dmx_frame.h"
-#include "step_document.h"
+#include "dmx/dmx_frame.h"
+#include "table/step_document.h"
 
 class ChasePanel;
 class ColourSweepPanel;

@@ -1,12 +1,12 @@
-#include "recovery_keeper.h"
+#include "app/recovery_keeper.h"
 
 #include <algorithm>
 #include <ctime>
 #include <ostream>
 
-#include "file_error.h"
-#include "recovery_writer.h"
-#include "step_document.h"
+#include "file/file_error.h"
+#include "file/recovery_writer.h"
+#include "table/step_document.h"
 
 RecoveryKeeper::RecoveryKeeper(const StepDocument& document, const std::string& folder,
                                std::ostream& warnings, QObject* parent)

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "recovery_folder.h"
+#include "file/recovery_folder.h"
 
 class RecoveryWriter;
 class StepDocument;

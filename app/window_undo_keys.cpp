@@ -1,4 +1,4 @@
-#include "window_undo_keys.h"
+#include "app/window_undo_keys.h"
 
 #include <QAction>
 #include <QClipboard>

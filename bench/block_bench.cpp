@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "step_document.h"
+#include "table/step_document.h"
 #include "table_test_support.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "dmx_output.h"
-#include "frame_provider.h"
-#include "frame_sink.h"
-#include "step_limits.h"
+#include "dmx/dmx_output.h"
+#include "dmx/frame_provider.h"
+#include "dmx/frame_sink.h"
+#include "table/step_limits.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "random_source.h"
-#include "step_document.h"
-#include "step_limits.h"
+#include "table/random_source.h"
+#include "table/step_document.h"
+#include "table/step_limits.h"
 #include "table_test_support.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "animation_file.h"
+#include "file/animation_file.h"
 #include "file_test_support.h"
-#include "ola_show.h"
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_record.h"
-#include "step_table.h"
+#include "file/ola_show.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "file/step_record.h"
+#include "table/step_table.h"
 #include "table_test_support.h"
 
 namespace {

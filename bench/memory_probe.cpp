@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "animation_file.h"
-#include "count_field.h"
-#include "dialogs.h"
-#include "generator_panel.h"
-#include "main_window.h"
-#include "step_grid.h"
-#include "step_limits.h"
-#include "step_record.h"
+#include "file/animation_file.h"
+#include "app/panels/count_field.h"
+#include "app/dialogs.h"
+#include "app/panels/generator_panel.h"
+#include "app/main_window.h"
+#include "app/grid/step_grid.h"
+#include "table/step_limits.h"
+#include "file/step_record.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include "channel_shift.h"
-#include "random_source.h"
-#include "step_counts.h"
-#include "step_rows.h"
-#include "step_table.h"
-#include "switching_sequence.h"
+#include "table/channel_shift.h"
+#include "table/random_source.h"
+#include "table/step_counts.h"
+#include "table/step_rows.h"
+#include "table/step_table.h"
+#include "table/switching_sequence.h"
 
 namespace {
 

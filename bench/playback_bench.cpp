@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "playback.h"
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/playback.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

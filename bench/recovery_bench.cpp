@@ -3,10 +3,10 @@
 #include <string>
 
 #include "file_test_support.h"
-#include "recovery_file.h"
-#include "recovery_folder.h"
-#include "step_counts.h"
-#include "step_table.h"
+#include "file/recovery_file.h"
+#include "file/recovery_folder.h"
+#include "table/step_counts.h"
+#include "table/step_table.h"
 #include "table_test_support.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

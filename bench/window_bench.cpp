@@ -10,15 +10,15 @@
 #include <cstdint>
 #include <string>
 
-#include "block_editing.h"
-#include "count_field.h"
-#include "lamp_field.h"
-#include "main_window.h"
-#include "preview_window.h"
-#include "spin_control.h"
-#include "step_grid.h"
-#include "step_limits.h"
-#include "step_table_model.h"
+#include "app/block_editing.h"
+#include "app/panels/count_field.h"
+#include "app/preview/lamp_field.h"
+#include "app/main_window.h"
+#include "app/preview/preview_window.h"
+#include "app/panels/spin_control.h"
+#include "app/grid/step_grid.h"
+#include "table/step_limits.h"
+#include "app/grid/step_table_model.h"
 
 // How long the window takes, at 1000 steps x 504 channels, from a user's action to the end of
 // the repaint that shows its result.

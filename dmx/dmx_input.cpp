@@ -1,11 +1,11 @@
-#include "dmx_input.h"
+#include "dmx/dmx_input.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
 
-#include "frame_source.h"
+#include "dmx/frame_source.h"
 
 namespace {
 

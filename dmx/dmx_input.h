@@ -5,7 +5,7 @@
 #include <optional>
 #include <thread>
 
-#include "dmx_frame.h"
+#include "dmx/dmx_frame.h"
 
 class FrameSource;
 

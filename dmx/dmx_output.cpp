@@ -1,4 +1,4 @@
-#include "dmx_output.h"
+#include "dmx/dmx_output.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "frame_sink.h"
+#include "dmx/frame_sink.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "dmx_frame.h"
+#include "dmx/dmx_frame.h"
 
 class FrameSink;
 

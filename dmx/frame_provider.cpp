@@ -1,4 +1,4 @@
-#include "frame_provider.h"
+#include "dmx/frame_provider.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "dmx_frame.h"
+#include "dmx/dmx_frame.h"
 
 // What the output asks for at each frame: how many channels there are and the value each one
 // shows at this moment (channels counted from 1). Both are called on the window's thread.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "dmx_frame.h"
+#include "dmx/dmx_frame.h"
 
 // Where frames go. The output calls it from its own thread only, one call at a time; any call
 // may take long (a daemon that hangs), which is why the window never calls it.

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "dmx_frame.h"
+#include "dmx/dmx_frame.h"
 
 // Where received frames come from. The input calls it from its own thread only, one call at a
 // time; any call may take long (a daemon that hangs), which is why the window never calls it.

@@ -1,4 +1,4 @@
-#include "ola_frame_sink.h"
+#include "dmx/ola_frame_sink.h"
 
 #include <ola/DmxBuffer.h>
 #include <ola/client/StreamingClient.h>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "frame_sink.h"
+#include "dmx/frame_sink.h"
 
 namespace ola {
 class DmxBuffer;

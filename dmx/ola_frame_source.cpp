@@ -1,4 +1,4 @@
-#include "ola_frame_source.h"
+#include "dmx/ola_frame_source.h"
 
 #include <ola/Callback.h>
 #include <ola/Clock.h>

@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "frame_source.h"
-#include "ola_frame_sink.h"
+#include "dmx/frame_source.h"
+#include "dmx/ola_frame_sink.h"
 
 namespace ola {
 class DmxBuffer;

@@ -1,4 +1,4 @@
-#include "animation_file.h"
+#include "file/animation_file.h"
 
 #include <sys/stat.h>
 
@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "file_error.h"
-#include "file_io.h"
-#include "file_path.h"
-#include "safe_replace.h"
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_record.h"
-#include "step_table.h"
-#include "unique_fd.h"
-#include "value_rules.h"
+#include "file/file_error.h"
+#include "file/file_io.h"
+#include "file/file_path.h"
+#include "file/safe_replace.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "file/step_record.h"
+#include "table/step_table.h"
+#include "file/unique_fd.h"
+#include "table/value_rules.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "file_error.h"
+#include "file/file_error.h"
 
 #include <cerrno>
 
-#include "file_error_texts.h"
+#include "file/file_error_texts.h"
 
 namespace {
 

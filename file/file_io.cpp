@@ -1,4 +1,4 @@
-#include "file_io.h"
+#include "file/file_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,13 +1,13 @@
-#include "file_path.h"
+#include "file/file_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "file_error.h"
-#include "file_io.h"
-#include "unique_fd.h"
+#include "file/file_error.h"
+#include "file/file_io.h"
+#include "file/unique_fd.h"
 
 namespace {
 

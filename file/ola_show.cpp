@@ -1,4 +1,4 @@
-#include "ola_show.h"
+#include "file/ola_show.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "file_io.h"
-#include "file_path.h"
-#include "safe_replace.h"
-#include "step_limits.h"
+#include "file/file_io.h"
+#include "file/file_path.h"
+#include "file/safe_replace.h"
+#include "table/step_limits.h"
 
 namespace {
 

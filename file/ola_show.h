@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "playback.h"
+#include "table/playback.h"
 
 class FileIo;
 class StepTable;

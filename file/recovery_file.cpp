@@ -1,12 +1,12 @@
-#include "recovery_file.h"
+#include "file/recovery_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "table_snapshot.h"
+#include "table/table_snapshot.h"
 
 // The state of an editing session as the recovery file keeps it: both counts and every cell of
 // the table, and when it was written.

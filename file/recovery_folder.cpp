@@ -1,4 +1,4 @@
-#include "recovery_folder.h"
+#include "file/recovery_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,10 +11,10 @@
 #include <ostream>
 #include <random>
 
-#include "file_error.h"
-#include "file_io.h"
-#include "file_path.h"
-#include "safe_replace.h"
+#include "file/file_error.h"
+#include "file/file_io.h"
+#include "file/file_path.h"
+#include "file/safe_replace.h"
 
 namespace {
 

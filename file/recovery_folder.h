@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "recovery_file.h"
-#include "unique_fd.h"
+#include "file/recovery_file.h"
+#include "file/unique_fd.h"
 
 // The folder of the recovery files: $XDG_STATE_HOME/varolux, or ~/.local/state/varolux when
 // XDG_STATE_HOME is unset, empty or not an absolute path. Empty when neither is known.

@@ -1,10 +1,10 @@
-#include "recovery_writer.h"
+#include "file/recovery_writer.h"
 
 #include <algorithm>
 #include <ostream>
 #include <utility>
 
-#include "file_error.h"
+#include "file/file_error.h"
 
 RecoveryWriter::RecoveryWriter(std::unique_ptr<RecoverySession> session, std::ostream& warnings)
     : session_(std::move(session)),

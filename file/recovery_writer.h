@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "recovery_file.h"
-#include "recovery_folder.h"
+#include "file/recovery_file.h"
+#include "file/recovery_folder.h"
 
 // Writes this program's recovery file on a thread of its own, so that the window only hands over
 // a snapshot. Only the newest request counts: a state handed over while an older one waits

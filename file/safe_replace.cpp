@@ -1,4 +1,4 @@
-#include "safe_replace.h"
+#include "file/safe_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <random>
 #include <string_view>
 
-#include "file_error.h"
-#include "file_io.h"
-#include "file_path.h"
-#include "unique_fd.h"
+#include "file/file_error.h"
+#include "file/file_io.h"
+#include "file/file_path.h"
+#include "file/unique_fd.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "step_record.h"
+#include "file/step_record.h"
 
 #include <algorithm>
 

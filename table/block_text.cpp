@@ -1,9 +1,9 @@
-#include "block_text.h"
+#include "table/block_text.h"
 
 #include <algorithm>
 
-#include "step_table.h"
-#include "value_rules.h"
+#include "table/step_table.h"
+#include "table/value_rules.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cell_block.h"
+#include "table/cell_block.h"
 
 class StepTable;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "table_change.h"
+#include "table/table_change.h"
 
 // A rectangle of cells in table coordinates: `columns` x `rows`, both inclusive.
 struct CellBlock {

@@ -1,8 +1,8 @@
-#include "cell_value.h"
+#include "table/cell_value.h"
 
-#include "step_limits.h"
-#include "step_table.h"
-#include "value_rules.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
+#include "table/value_rules.h"
 
 std::int32_t cellValue(int col, std::int32_t readValue) noexcept {
     return col >= kFirstChannelCol ? channelValue(readValue) : timeValue(readValue);

@@ -1,9 +1,9 @@
-#include "channel_shift.h"
+#include "table/channel_shift.h"
 
 #include <string>
 
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

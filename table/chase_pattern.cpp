@@ -1,11 +1,11 @@
-#include "chase_pattern.h"
+#include "table/chase_pattern.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "generated_steps.h"
-#include "step_counts.h"
-#include "step_limits.h"
+#include "table/generated_steps.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
 
 namespace {
 

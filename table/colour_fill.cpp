@@ -1,9 +1,9 @@
-#include "colour_fill.h"
+#include "table/colour_fill.h"
 
 #include <array>
 
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

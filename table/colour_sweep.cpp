@@ -1,13 +1,13 @@
-#include "colour_sweep.h"
+#include "table/colour_sweep.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
 
-#include "generated_steps.h"
-#include "step_counts.h"
-#include "step_limits.h"
+#include "table/generated_steps.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "colour_fill.h"
+#include "table/colour_fill.h"
 
 class StepCounts;
 class StepTable;

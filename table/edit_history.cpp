@@ -1,8 +1,8 @@
-#include "edit_history.h"
+#include "table/edit_history.h"
 
 #include <utility>
 
-#include "step_table.h"
+#include "table/step_table.h"
 
 std::size_t EditStep::bytes() const noexcept {
     std::size_t total = sizeof(EditStep);

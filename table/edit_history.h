@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "edit_record.h"
+#include "table/edit_record.h"
 
 class StepTable;
 

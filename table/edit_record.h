@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "table_change.h"
+#include "table/table_change.h"
 
 // What a run of changes did to a step table, written by the table while it records (see
 // StepTable::startRecording), so that the table can take the changes back and do them again

@@ -1,12 +1,12 @@
-#include "generated_steps.h"
+#include "table/generated_steps.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 void writeGeneratedSteps(StepTable& table, StepCounts& counts, int steps,
                          const StepValues& values) {

@@ -1,12 +1,12 @@
-#include "playback.h"
+#include "table/playback.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 
-#include "step_limits.h"
-#include "step_table.h"
-#include "value_rules.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
+#include "table/value_rules.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "step_counts.h"
+#include "table/step_counts.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

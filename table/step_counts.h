@@ -1,6 +1,6 @@
 #pragma once
 
-#include "table_change.h"
+#include "table/table_change.h"
 
 class StepTable;
 

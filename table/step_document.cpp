@@ -1,11 +1,11 @@
-#include "step_document.h"
+#include "table/step_document.h"
 
 #include <algorithm>
 #include <array>
 
-#include "step_limits.h"
-#include "step_rows.h"
-#include "switching_sequence.h"
+#include "table/step_limits.h"
+#include "table/step_rows.h"
+#include "table/switching_sequence.h"
 
 namespace {
 

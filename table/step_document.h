@@ -8,15 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cell_block.h"
-#include "channel_shift.h"
-#include "chase_pattern.h"
-#include "colour_fill.h"
-#include "colour_sweep.h"
-#include "edit_history.h"
-#include "step_counts.h"
-#include "step_table.h"
-#include "table_change.h"
+#include "table/cell_block.h"
+#include "table/channel_shift.h"
+#include "table/chase_pattern.h"
+#include "table/colour_fill.h"
+#include "table/colour_sweep.h"
+#include "table/edit_history.h"
+#include "table/step_counts.h"
+#include "table/step_table.h"
+#include "table/table_change.h"
 
 class RandomSource;
 

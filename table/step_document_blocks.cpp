@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "block_text.h"
-#include "cell_value.h"
-#include "step_document.h"
-#include "step_limits.h"
-#include "value_rules.h"
+#include "table/block_text.h"
+#include "table/cell_value.h"
+#include "table/step_document.h"
+#include "table/step_limits.h"
+#include "table/value_rules.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "step_rows.h"
+#include "table/step_rows.h"
 
-#include "step_counts.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "table/step_table.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "step_table.h"
+#include "table/step_table.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "step_table_recorder.h"
-#include "value_rules.h"
+#include "table/step_table_recorder.h"
+#include "table/value_rules.h"
 
 namespace {
 

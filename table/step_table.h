@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "step_limits.h"
-#include "table_change.h"
-#include "table_snapshot.h"
-#include "text_pool.h"
+#include "table/step_limits.h"
+#include "table/table_change.h"
+#include "table/table_snapshot.h"
+#include "table/text_pool.h"
 
 class EditRecord;
 

@@ -4,8 +4,8 @@
 #include <tuple>
 #include <vector>
 
-#include "step_table.h"
-#include "step_table_recorder.h"
+#include "table/step_table.h"
+#include "table/step_table_recorder.h"
 
 void StepTable::carryRow(int from, int to) {
     if (from < 1 || to < 1) throw std::out_of_range("StepTable: row to carry outside the steps");

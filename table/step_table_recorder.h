@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "edit_record.h"
-#include "step_table.h"
+#include "table/edit_record.h"
+#include "table/step_table.h"
 
 // The table's state while it records into an EditRecord: the rows touched since the last row
 // move, each with a copy of its cells from before the first change. Text cells of the copies

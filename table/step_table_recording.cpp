@@ -2,9 +2,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "edit_record.h"
-#include "step_table.h"
-#include "step_table_recorder.h"
+#include "table/edit_record.h"
+#include "table/step_table.h"
+#include "table/step_table_recorder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "switching_sequence.h"
+#include "table/switching_sequence.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "random_source.h"
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/random_source.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text_pool.h"
+#include "table/text_pool.h"
 
 TextPool::Slot TextPool::add(std::string_view text) {
     Slot slot;

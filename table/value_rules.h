@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "step_limits.h"
+#include "table/step_limits.h"
 
 // How a cell's text becomes a whole number and back.
 //

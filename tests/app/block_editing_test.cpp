@@ -1,4 +1,4 @@
-#include "block_editing.h"
+#include "app/block_editing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "form_fixture.h"
-#include "step_limits.h"
+#include "table/step_limits.h"
 
 // The edit menu's block operations as a user reaches them: the keys in the cell editor, the menu,
 // the dialog, and the ways of selecting a block.

@@ -1,4 +1,4 @@
-#include "cell_painter.h"
+#include "app/grid/cell_painter.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "fixed_size_header.h"
+#include "app/grid/fixed_size_header.h"
 #include "form_fixture.h"
 
 // The kept layouts paint a cell exactly as the style does.

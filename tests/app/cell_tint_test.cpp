@@ -1,4 +1,4 @@
-#include "cell_tint.h"
+#include "app/grid/cell_tint.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "form_fixture.h"
-#include "preview_window.h"
+#include "app/preview/preview_window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "form_fixture.h"
-#include "generator_panel.h"
+#include "app/panels/generator_panel.h"
 
 using Rows = QList<QPair<int, int>>;
 

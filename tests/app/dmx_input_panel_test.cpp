@@ -1,4 +1,4 @@
-#include "dmx_input_panel.h"
+#include "app/preview/dmx_input_panel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "dmx_output_panel.h"
+#include "app/preview/dmx_output_panel.h"
 #include "fake_frame_sink.h"
 #include "fake_frame_source.h"
 #include "form_fixture.h"
-#include "preview_window.h"
+#include "app/preview/preview_window.h"
 
 namespace {
 

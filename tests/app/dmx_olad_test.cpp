@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "dmx_output_panel.h"
+#include "app/preview/dmx_output_panel.h"
 #include "form_fixture.h"
-#include "ola_frame_sink.h"
+#include "dmx/ola_frame_sink.h"
 #include "ola_receiver.h"
-#include "preview_window.h"
+#include "app/preview/preview_window.h"
 #include "private_olad.h"
 
 namespace {

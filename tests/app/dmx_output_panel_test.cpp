@@ -1,4 +1,4 @@
-#include "dmx_output_panel.h"
+#include "app/preview/dmx_output_panel.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "dialogs.h"
+#include "app/dialogs.h"
 
 // Answers the window's boxes and dialogs as a test tells it to, and records what was shown.
 class FakeDialogs final : public Dialogs {

@@ -8,11 +8,11 @@
 #include <QTest>
 #include <memory>
 
-#include "count_field.h"
+#include "app/panels/count_field.h"
 #include "fake_dialogs.h"
-#include "main_window.h"
-#include "step_grid.h"
-#include "step_table_model.h"
+#include "app/main_window.h"
+#include "app/grid/step_grid.h"
+#include "app/grid/step_table_model.h"
 
 // What the window keeps between runs (the preview's place) goes to a folder of this test
 // process, fresh for each run, never into the user's settings.

@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "form_fixture.h"
-#include "chase_panel.h"
-#include "colour_sweep_panel.h"
-#include "generator_panel.h"
+#include "app/panels/chase_panel.h"
+#include "app/panels/colour_sweep_panel.h"
+#include "app/panels/generator_panel.h"
 
 // Where the keyboard is after the user's keys and operations: the undo keys reach the program's
 // undo from every field, and an operation leaves the grid with its editor open when it had the

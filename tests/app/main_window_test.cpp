@@ -11,12 +11,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app_texts.h"
+#include "app/app_texts.h"
 #include "form_fixture.h"
-#include "generator_panel.h"
-#include "spin_control.h"
-#include "step_grid.h"
-#include "step_table_model.h"
+#include "app/panels/generator_panel.h"
+#include "app/panels/spin_control.h"
+#include "app/grid/step_grid.h"
+#include "app/grid/step_table_model.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT

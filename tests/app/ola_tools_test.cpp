@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "dmx_input_panel.h"
-#include "dmx_output.h"
-#include "dmx_output_panel.h"
+#include "app/preview/dmx_input_panel.h"
+#include "dmx/dmx_output.h"
+#include "app/preview/dmx_output_panel.h"
 #include "form_fixture.h"
-#include "ola_frame_sink.h"
-#include "ola_frame_source.h"
+#include "dmx/ola_frame_sink.h"
+#include "dmx/ola_frame_source.h"
 #include "ola_receiver.h"
-#include "preview_window.h"
+#include "app/preview/preview_window.h"
 #include "private_network.h"
 #include "private_olad.h"
 

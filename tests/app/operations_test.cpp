@@ -9,8 +9,8 @@
 #include <QToolButton>
 
 #include "form_fixture.h"
-#include "generator_panel.h"
-#include "spin_control.h"
+#include "app/panels/generator_panel.h"
+#include "app/panels/spin_control.h"
 #include "table_test_support.h"
 
 // The editing buttons, the context menu, the colour fill, the generator panel and the file

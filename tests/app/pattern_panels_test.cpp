@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "chase_panel.h"
-#include "colour_sweep_panel.h"
+#include "app/panels/chase_panel.h"
+#include "app/panels/colour_sweep_panel.h"
 #include "form_fixture.h"
-#include "generator_panel.h"
-#include "spin_control.h"
+#include "app/panels/generator_panel.h"
+#include "app/panels/spin_control.h"
 #include "table_test_support.h"
 
 // The chase and the colour sweep, from the menu Verläufe through their panels to the table, the

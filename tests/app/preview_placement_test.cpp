@@ -1,4 +1,4 @@
-#include "preview_placement.h"
+#include "app/preview/preview_placement.h"
 
 #include <QTest>
 #include <optional>

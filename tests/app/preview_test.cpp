@@ -15,12 +15,12 @@
 #include <memory>
 #include <vector>
 
-#include "dmx_output_panel.h"
+#include "app/preview/dmx_output_panel.h"
 #include "fake_frame_sink.h"
 #include "form_fixture.h"
-#include "lamp_field.h"
-#include "preview_window.h"
-#include "program_settings.h"
+#include "app/preview/lamp_field.h"
+#include "app/preview/preview_window.h"
+#include "app/settings/program_settings.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "file_test_support.h"
-#include "recovery_file.h"
-#include "step_table.h"
+#include "file/recovery_file.h"
+#include "table/step_table.h"
 
 namespace {
 

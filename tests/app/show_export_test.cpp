@@ -8,11 +8,11 @@
 #include <memory>
 #include <sstream>
 
-#include "dmx_output_panel.h"
+#include "app/preview/dmx_output_panel.h"
 #include "fake_frame_sink.h"
 #include "form_fixture.h"
-#include "ola_show.h"
-#include "preview_window.h"
+#include "file/ola_show.h"
+#include "app/preview/preview_window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "translations.h"
+#include "app/translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,8 +15,8 @@
 #include <functional>
 #include <sstream>
 
-#include "dialogs.h"
-#include "main_window.h"
+#include "app/dialogs.h"
+#include "app/main_window.h"
 
 namespace {
 

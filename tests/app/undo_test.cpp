@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "form_fixture.h"
-#include "generator_panel.h"
-#include "step_limits.h"
+#include "app/panels/generator_panel.h"
+#include "table/step_limits.h"
 
 // Undo and redo through the keys and the edit menu, as a user reaches them.
 class UndoTest : public QObject {

@@ -13,14 +13,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "button_pictures.h"
-#include "chase_panel.h"
-#include "colour_sweep_panel.h"
-#include "error_message.h"
-#include "file_error.h"
+#include "app/panels/button_pictures.h"
+#include "app/panels/chase_panel.h"
+#include "app/panels/colour_sweep_panel.h"
+#include "app/error_message.h"
+#include "file/file_error.h"
 #include "form_fixture.h"
-#include "generator_panel.h"
-#include "spin_control.h"
+#include "app/panels/generator_panel.h"
+#include "app/panels/spin_control.h"
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 

@@ -1,4 +1,4 @@
-#include "dmx_input.h"
+#include "dmx/dmx_input.h"
 
 #include <gtest/gtest.h>
 

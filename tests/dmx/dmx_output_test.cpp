@@ -1,4 +1,4 @@
-#include "dmx_output.h"
+#include "dmx/dmx_output.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "frame_sink.h"
+#include "dmx/frame_sink.h"
 #include "sink_log.h"
 
 // A sink that does what its log says and writes down every call.

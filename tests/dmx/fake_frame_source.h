@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame_source.h"
+#include "dmx/frame_source.h"
 
 // What a fake source was asked to do, and what it delivers: the test queues frames or drops the
 // connection, and keeps the log after the input and its source are gone.

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "dmx_frame.h"
+#include "dmx/dmx_frame.h"
 
 namespace ola {
 class DmxBuffer;

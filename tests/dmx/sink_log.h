@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "dmx_frame.h"
+#include "dmx/dmx_frame.h"
 
 // Everything a fake sink was asked to do, and how it answers. The test keeps it, so it can
 // still read it after the output and its sink are gone.

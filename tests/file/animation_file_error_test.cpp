@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "animation_file.h"
-#include "file_error.h"
-#include "file_io.h"
+#include "file/animation_file.h"
+#include "file/file_error.h"
+#include "file/file_io.h"
 #include "file_test_support.h"
-#include "step_counts.h"
-#include "step_record.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "file/step_record.h"
+#include "table/step_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "animation_file.h"
+#include "file/animation_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "file_io.h"
+#include "file/file_io.h"
 #include "file_test_support.h"
-#include "step_counts.h"
-#include "step_record.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "file/step_record.h"
+#include "table/step_table.h"
 #include "table_test_support.h"
 
 namespace {

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "animation_file.h"
-#include "channel_shift.h"
-#include "colour_fill.h"
-#include "file_error.h"
+#include "file/animation_file.h"
+#include "table/channel_shift.h"
+#include "table/colour_fill.h"
+#include "file/file_error.h"
 #include "file_test_support.h"
-#include "random_source.h"
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_record.h"
-#include "step_rows.h"
-#include "step_table.h"
-#include "switching_sequence.h"
-#include "value_rules.h"
+#include "table/random_source.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "file/step_record.h"
+#include "table/step_rows.h"
+#include "table/step_table.h"
+#include "table/switching_sequence.h"
+#include "table/value_rules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "file_path.h"
+#include "file/file_path.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "animation_file.h"
-#include "file_error.h"
-#include "file_io.h"
+#include "file/animation_file.h"
+#include "file/file_error.h"
+#include "file/file_io.h"
 #include "file_test_support.h"
-#include "step_counts.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "table/step_table.h"
 
 namespace {
 

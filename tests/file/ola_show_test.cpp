@@ -1,4 +1,4 @@
-#include "ola_show.h"
+#include "file/ola_show.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "file_error.h"
-#include "file_io.h"
+#include "file/file_error.h"
+#include "file/file_io.h"
 #include "file_test_support.h"
-#include "playback.h"
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/playback.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

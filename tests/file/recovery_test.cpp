@@ -10,12 +10,12 @@
 
 #include "child_process.h"
 #include "file_test_support.h"
-#include "recovery_file.h"
-#include "recovery_folder.h"
-#include "recovery_writer.h"
-#include "step_counts.h"
-#include "step_document.h"
-#include "step_table.h"
+#include "file/recovery_file.h"
+#include "file/recovery_folder.h"
+#include "file/recovery_writer.h"
+#include "table/step_counts.h"
+#include "table/step_document.h"
+#include "table/step_table.h"
 #include "table_test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "block_text.h"
-#include "step_table.h"
+#include "table/block_text.h"
+#include "table/step_table.h"
 
 namespace {
 

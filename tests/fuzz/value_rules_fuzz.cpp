@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "step_limits.h"
-#include "step_table.h"
-#include "value_rules.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
+#include "table/value_rules.h"
 
 namespace {
 

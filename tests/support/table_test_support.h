@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 using Texts = std::vector<std::string>;
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "block_text.h"
-#include "step_document.h"
-#include "step_limits.h"
+#include "table/block_text.h"
+#include "table/step_document.h"
+#include "table/step_limits.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "channel_shift.h"
+#include "table/channel_shift.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "step_counts.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "table/step_table.h"
 #include "table_test_support.h"
 
 namespace {

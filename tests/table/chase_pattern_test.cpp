@@ -1,4 +1,4 @@
-#include "chase_pattern.h"
+#include "table/chase_pattern.h"
 
 #include <gtest/gtest.h>
 

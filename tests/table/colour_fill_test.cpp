@@ -1,13 +1,13 @@
-#include "colour_fill.h"
+#include "table/colour_fill.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

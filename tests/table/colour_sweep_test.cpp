@@ -1,4 +1,4 @@
-#include "colour_sweep.h"
+#include "table/colour_sweep.h"
 
 #include <gtest/gtest.h>
 

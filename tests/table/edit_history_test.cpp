@@ -1,4 +1,4 @@
-#include "edit_history.h"
+#include "table/edit_history.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "random_source.h"
-#include "step_document.h"
-#include "step_limits.h"
-#include "step_table.h"
-#include "switching_sequence.h"
+#include "table/random_source.h"
+#include "table/step_document.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
+#include "table/switching_sequence.h"
 
 namespace {
 

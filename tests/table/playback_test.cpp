@@ -1,4 +1,4 @@
-#include "playback.h"
+#include "table/playback.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

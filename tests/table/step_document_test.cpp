@@ -1,4 +1,4 @@
-#include "step_document.h"
+#include "table/step_document.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "random_source.h"
-#include "step_limits.h"
+#include "table/random_source.h"
+#include "table/step_limits.h"
 
 namespace {
 

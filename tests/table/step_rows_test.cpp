@@ -1,4 +1,4 @@
-#include "step_rows.h"
+#include "table/step_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "step_counts.h"
-#include "step_limits.h"
-#include "step_table.h"
+#include "table/step_counts.h"
+#include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 

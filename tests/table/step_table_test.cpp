@@ -1,4 +1,4 @@
-#include "step_table.h"
+#include "table/step_table.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "step_counts.h"
-#include "value_rules.h"
+#include "table/step_counts.h"
+#include "table/value_rules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "switching_sequence.h"
+#include "table/switching_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "random_source.h"
-#include "step_counts.h"
-#include "step_table.h"
+#include "table/random_source.h"
+#include "table/step_counts.h"
+#include "table/step_table.h"
 
 namespace {
 

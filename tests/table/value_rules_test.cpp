@@ -1,4 +1,4 @@
-#include "value_rules.h"
+#include "table/value_rules.h"
 
 #include <gtest/gtest.h>
 

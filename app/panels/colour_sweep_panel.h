@@ -1,0 +1,16 @@
+#pragma once
+
+#include "table/colour_sweep.h"
+#include "app/panels/pattern_panel.h"
+
+// The panel of the colour sweep: the number of steps, the hue offset from lamp to lamp and the
+// brightness.
+class ColourSweepPanel : public PatternPanel {
+    Q_OBJECT
+public:
+    explicit ColourSweepPanel(QWidget* parent);
+
+    CountRow steps;
+    CountRow offset;
+    CountRow brightness;
+};

@@ -1,0 +1,261 @@
+#include "app/preview/preview_window.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+
+#include "app/preview/lamp_field.h"
+#include "app/preview/preview_placement.h"
+#include "app/settings/program_settings.h"
+#include "table/step_document.h"
+
+namespace {
+
+constexpr int kWidth = 560;
+constexpr int kHeight = 420;
+constexpr char kPlaceKey[] = "preview/geometry";
+constexpr int kPlaceTolerance = 16;
+
+std::int64_t steadyMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
+    : QWidget(parent, Qt::Window), source_(std::move(source)), clock_(&steadyMilliseconds) {
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(QStringLiteral("Vorschau"));
+    // Same font as the main window.
+    setAttribute(Qt::WA_WindowPropagation);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* controls = new QHBoxLayout;
+    playButton = new QPushButton(QStringLiteral("Abspielen"), this);
+    playButton->setObjectName(QStringLiteral("PlayButton"));
+    rewindButton = new QPushButton(QStringLiteral("Zum Anfang"), this);
+    rewindButton->setObjectName(QStringLiteral("RewindButton"));
+    rgbCheckBox = new QCheckBox(QStringLiteral("RGB"), this);
+    rgbCheckBox->setObjectName(QStringLiteral("RgbCheckBox"));
+    stepLabel = new QLabel(this);
+    stepLabel->setObjectName(QStringLiteral("StepLabel"));
+    controls->addWidget(playButton);
+    controls->addWidget(rewindButton);
+    controls->addWidget(rgbCheckBox);
+    controls->addStretch(1);
+    controls->addWidget(stepLabel);
+    layout->addLayout(controls);
+
+    auto* lamps = new QScrollArea(this);
+    lamps->setObjectName(QStringLiteral("LampScrollArea"));
+    lamps->setWidgetResizable(true);
+    lamps->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lampField = new LampField(lamps);
+    lamps->setWidget(lampField);
+    layout->addWidget(lamps, 1);
+    panels_ = new QVBoxLayout;
+    layout->addLayout(panels_);
+
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setTimerType(Qt::PreciseTimer);
+    frameTimer_->setInterval(int(kFrameMillis));
+    connect(frameTimer_, &QTimer::timeout, this, &PreviewWindow::showFrame);
+    connect(playButton, &QPushButton::clicked, this, &PreviewWindow::playClicked);
+    connect(rewindButton, &QPushButton::clicked, this, &PreviewWindow::rewindClicked);
+    connect(rgbCheckBox, &QCheckBox::toggled, this, &PreviewWindow::rgbToggled);
+    watchSource();
+
+    resize(kWidth, kHeight);
+    showCurrentStep();
+}
+
+PreviewWindow::~PreviewWindow() {
+    if (isVisible()) keepPlace();
+}
+
+void PreviewWindow::watchSource() {
+    QAbstractItemModel* model = source_.model;
+    const auto changed = [this] { sourceChanged(); };
+    connect(model, &QAbstractItemModel::dataChanged, this, changed);
+    connect(model, &QAbstractItemModel::headerDataChanged, this, changed);
+    connect(model, &QAbstractItemModel::modelReset, this, changed);
+    connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(model, &QAbstractItemModel::columnsInserted, this, changed);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, changed);
+    const auto moved = [this] { currentStepChanged(); };
+    connect(source_.selection, &QItemSelectionModel::currentChanged, this, moved);
+    connect(source_.selection, &QItemSelectionModel::selectionChanged, this, moved);
+}
+
+void PreviewWindow::addPanel(QWidget* panel) {
+    panel->setParent(this);
+    panels_->addWidget(panel);
+}
+
+void PreviewWindow::setClock(Clock clock) { clock_ = std::move(clock); }
+
+void PreviewWindow::placeBeside(const QWidget* mainWindow, const QRect& controls) {
+    if (restorePlace()) return;
+    const QScreen* screen = mainWindow->screen();
+    if (!screen) return;
+    // The preview has no frame before it is shown; the main window's tells how big it will be.
+    const QRect main = mainWindow->frameGeometry();
+    const QSize frameExtra = main.size() - mainWindow->size();
+    const QPoint clientOffset = mainWindow->geometry().topLeft() - main.topLeft();
+    const QRect frame =
+        placePreview({screen->availableGeometry(), main, controls, size() + frameExtra,
+                      minimumSizeHint().height() + frameExtra.height()});
+    resize(frame.size() - frameExtra);
+    move(frame.topLeft());
+    placed_ = QRect(frame.topLeft() + clientOffset, frame.size() - frameExtra);
+}
+
+bool PreviewWindow::restorePlace() {
+    const QSettings settings = programSettings();
+    const QByteArray kept = settings.value(QLatin1String(kPlaceKey)).toByteArray();
+    if (kept.isEmpty() || !restoreGeometry(kept)) return false;
+    placed_ = geometry();
+    placedByUser_ = true;
+    return true;
+}
+
+// Window managers shift a new window by a few pixels for its frame; that is no place of the
+// user's.
+void PreviewWindow::keepPlace() {
+    if (placed_.isNull()) return;
+    const QRect now = geometry();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= kPlaceTolerance; };
+    const bool moved = !near(now.x(), placed_.x()) || !near(now.y(), placed_.y()) ||
+                       !near(now.width(), placed_.width()) || !near(now.height(), placed_.height());
+    QSettings settings = programSettings();
+    if (moved) {
+        settings.setValue(QLatin1String(kPlaceKey), saveGeometry());
+        placed_ = now;
+        placedByUser_ = true;
+    } else if (!placedByUser_ && settings.contains(QLatin1String(kPlaceKey))) {
+        settings.remove(QLatin1String(kPlaceKey));
+    }
+}
+
+void PreviewWindow::sourceChanged() {
+    playback_.reset();
+    if (state_ == PlayState::Paused) showCurrentStep();
+}
+
+void PreviewWindow::currentStepChanged() {
+    if (state_ == PlayState::Paused) showCurrentStep();
+}
+
+const Playback& PreviewWindow::playback() {
+    const StepDocument& document = source_.document;
+    const int steps = std::max(1, document.steps());
+    const int channels = document.channels();
+    if (!playback_ || playback_->steps() != steps || playback_->channels() != channels)
+        playback_.emplace(document.table(), steps, channels, kFrameMillis);
+    return *playback_;
+}
+
+void PreviewWindow::playClicked() {
+    if (state_ == PlayState::Playing) {
+        pause();
+        return;
+    }
+    play(playback().stepStart(source_.currentStep()));
+}
+
+void PreviewWindow::rewindClicked() {
+    if (state_ == PlayState::Playing) {
+        play(0);
+        return;
+    }
+    selectStep(1);
+    showCurrentStep();
+}
+
+void PreviewWindow::rgbToggled() {
+    lampField->setGrouping(rgbCheckBox->isChecked() ? LampGrouping::Rgb : LampGrouping::Single);
+}
+
+void PreviewWindow::play(PlaybackMillis from) {
+    origin_ = from;
+    startedAt_ = clock_();
+    state_ = PlayState::Playing;
+    playButton->setText(QStringLiteral("Pause"));
+    frameTimer_->start();
+    showFrame();
+}
+
+// The grid follows to the step the playback was showing, so the preview goes on showing it.
+void PreviewWindow::pause() {
+    const int step = shownStep_;
+    stop();
+    selectStep(step);
+    showCurrentStep();
+}
+
+void PreviewWindow::stop() {
+    frameTimer_->stop();
+    state_ = PlayState::Paused;
+    playButton->setText(QStringLiteral("Abspielen"));
+}
+
+void PreviewWindow::showFrame() {
+    // The position comes from the clock, not from the number of frames shown, and falls on the
+    // frame grid, so a step without time is shown in exactly one frame.
+    const std::int64_t elapsed = std::max<std::int64_t>(0, clock_() - startedAt_);
+    const PlaybackMillis t = origin_ + elapsed / kFrameMillis * kFrameMillis;
+    const Playback& played = playback();
+    frame_.resize(std::size_t(played.channels()));
+    played.valuesAt(t, frame_);
+    display(played.positionAt(t).step, frame_);
+}
+
+void PreviewWindow::showCurrentStep() {
+    const Playback& steps = playback();
+    const int step = std::clamp(source_.currentStep(), 1, steps.steps());
+    frame_.resize(std::size_t(steps.channels()));
+    steps.stepValues(step, frame_);
+    display(step, frame_);
+}
+
+void PreviewWindow::display(int step, std::span<const std::uint8_t> values) {
+    shownStep_ = step;
+    shown_.assign(values.begin(), values.end());
+    lampField->setValues(shown_);
+    stepLabel->setText(QStringLiteral("Schritt %1 von %2").arg(step).arg(playback().steps()));
+    emit shownValuesChanged();
+}
+
+void PreviewWindow::selectStep(int step) {
+    QItemSelectionModel* selection = source_.selection;
+    const QModelIndex current = selection->currentIndex();
+    const QModelIndex target =
+        source_.model->index(step - 1, current.isValid() ? current.column() : 0);
+    if (target.isValid() && target != current)
+        selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    keepPlace();
+    if (state_ == PlayState::Playing) {
+        stop();
+        showCurrentStep();
+    }
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "table/playback.h"
+#include "app/preview/preview_source.h"
+
+class LampField;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+
+// The preview window "Vorschau": the lamps of every channel, lit by the current step of the grid,
+// or by the playback while it plays. It stays beside the main window, which stays usable.
+class PreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Milliseconds on a monotonic clock.
+    using Clock = std::function<std::int64_t()>;
+    static constexpr PlaybackMillis kFrameMillis = 25;
+
+    PreviewWindow(PreviewSource source, QWidget* parent);
+    ~PreviewWindow() override;
+
+    enum class PlayState { Paused, Playing };
+    [[nodiscard]] PlayState playState() const noexcept { return state_; }
+    // The channel values the lamps show now, channels 1 ... channel count.
+    [[nodiscard]] std::span<const std::uint8_t> shownValues() const noexcept { return shown_; }
+    // The step the preview shows now: the grid's current step, or the step being played.
+    [[nodiscard]] int shownStep() const noexcept { return shownStep_; }
+    // A panel of its own below the lamps; the window takes it over.
+    void addPanel(QWidget* panel);
+    void setClock(Clock clock);
+    // Opens where the user last put it (kept in the settings), or else where it covers the main
+    // window least and hides none of its top controls (placePreview); controls in screen
+    // coordinates.
+    void placeBeside(const QWidget* mainWindow, const QRect& controls);
+
+    QPushButton* playButton;
+    QPushButton* rewindButton;
+    QCheckBox* rgbCheckBox;
+    QLabel* stepLabel;
+    LampField* lampField;
+
+signals:
+    // After every change of shownValues(): a frame while playing, a change of the table or of
+    // the current step while not.
+    void shownValuesChanged();
+
+protected:
+    // Closing stops the playback; hiding (minimising) does not. A place or size the user gave
+    // the window is kept for the next opening.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void watchSource();
+    void sourceChanged();
+    void currentStepChanged();
+    void playClicked();
+    void rewindClicked();
+    void rgbToggled();
+    void play(PlaybackMillis from);
+    void pause();
+    void stop();
+    void showFrame();
+    void showCurrentStep();
+    void display(int step, std::span<const std::uint8_t> values);
+    const Playback& playback();
+    // Moves the grid's current cell to the step, in the column it is in.
+    void selectStep(int step);
+    [[nodiscard]] bool restorePlace();
+    void keepPlace();
+
+    PreviewSource source_;
+    Clock clock_;
+    QTimer* frameTimer_;
+    QVBoxLayout* panels_;
+    PlayState state_ = PlayState::Paused;
+    std::optional<Playback> playback_;
+    PlaybackMillis origin_ = 0;
+    std::int64_t startedAt_ = 0;
+    int shownStep_ = 1;
+    std::vector<std::uint8_t> shown_;
+    std::vector<std::uint8_t> frame_;
+    // Where the window was put when it opened, to tell a place the user gave it.
+    QRect placed_;
+    bool placedByUser_ = false;
+};
