@@ -6,7 +6,7 @@
 #include <QMessageBox>
 
 #include "app/app_texts.h"
-#include "app/settings/program_settings.h"
+#include "app/common/program_settings.h"
 #include "app/panels/set_values_dialog.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "app/preview/lamp_field.h"
 #include "app/preview/preview_placement.h"
-#include "app/settings/program_settings.h"
+#include "app/common/program_settings.h"
 #include "table/step_document.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "form_fixture.h"
 #include "app/preview/lamp_field.h"
 #include "app/preview/preview_window.h"
-#include "app/settings/program_settings.h"
+#include "app/common/program_settings.h"
 
 namespace {
 
