@@ -26,6 +26,7 @@ constexpr char kTooFewChannels[] = "Für einen Verlauf mindestens drei Kanäle m
 
 BlockEditing::BlockEditing(Window window, QMenu& menu)
     : QObject(window.parent), window_(std::move(window)) {
+    setObjectName(QStringLiteral("blockEditing"));
     menu.addSeparator();
     cutAction = addAction(menu, "&Ausschneiden", "Ausschneiden1", &BlockEditing::cutTriggered,
                           QKeySequence(Qt::CTRL | Qt::Key_X));

@@ -7,14 +7,12 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
@@ -24,30 +22,28 @@
 #include <memory>
 #include <utility>
 
-#include "app/preview/accessible_factory.h"
 #include "app/accessible_names.h"
-#include "file/animation_file.h"
 #include "app/app_texts.h"
 #include "app/block_editing.h"
-#include "app/panels/button_pictures.h"
-#include "app/panels/chase_panel.h"
-#include "app/panels/colour_sweep_panel.h"
-#include "app/panels/count_field.h"
 #include "app/dialogs.h"
-#include "app/preview/dmx_input_panel.h"
-#include "app/preview/dmx_output_panel.h"
 #include "app/edit_names.h"
 #include "app/error_message.h"
-#include "file/file_error.h"
+#include "app/panels/chase_panel.h"
+#include "app/panels/colour_sweep_panel.h"
+#include "app/panels/control_panel.h"
+#include "app/panels/generator_panel.h"
+#include "app/preview/accessible_factory.h"
+#include "app/preview/dmx_input_panel.h"
+#include "app/preview/dmx_output_panel.h"
 #include "dmx/frame_sink.h"
 #include "dmx/frame_source.h"
-#include "app/panels/generator_panel.h"
+#include "file/animation_file.h"
+#include "file/file_error.h"
 #include "file/ola_show.h"
 #ifdef VAROLUX_DMX_OLA
 #include "dmx/ola_frame_sink.h"
 #include "dmx/ola_frame_source.h"
 #endif
-#include "app/panels/placed_label.h"
 #include "app/preview/preview_window.h"
 #include "table/random_source.h"
 #include "app/recovery_keeper.h"
@@ -61,8 +57,6 @@ namespace {
 
 constexpr int kFormWidth = 783;
 constexpr int kFormHeight = 540;
-constexpr int kPanelHeight = 121;
-constexpr int kPictureButtonSize = 25;
 // The space left of "laden", kept on the right of the panel too.
 constexpr int kPanelMargin = 8;
 
@@ -78,12 +72,6 @@ constexpr char kTooFewSweepChannelsText[] =
     "Für einen Farbverlauf mindestens drei Kanäle einstellen.";
 
 std::string nativePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
-
-QLabel* namedLabel(QWidget* parent, const char* text, QRect geometry, const char* objectName) {
-    QLabel* label = placedLabel(parent, text, geometry);
-    label->setObjectName(QLatin1String(objectName));
-    return label;
-}
 
 MainWindow::FrameSinkFactory defaultFrameSinkFactory() {
 #ifdef VAROLUX_DMX_OLA
@@ -140,11 +128,9 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setCentralWidget(client);
-    controlPanel = new QWidget(client);
-    controlPanel->setObjectName(QStringLiteral("Panel1"));
-    controlPanel->setFixedHeight(kPanelHeight);
+    controlPanel = new ControlPanel(client);
     layout->addWidget(controlPanel);
-    buildPanel();
+    connectPanel();
     buildGrid();
     layout->addWidget(grid, 1);
     buildMenus();
@@ -153,17 +139,17 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     connect(generatorPanel->cancelButton, &QPushButton::clicked, this,
             [this] { generatorCancelled(); });
     buildPatternPanels(client);
-    for (QLineEdit* field : {stepCountField->edit(), channelCountField->edit(),
-                             generatorPanel->litField, generatorPanel->changesField}) {
+    for (QLineEdit* field : {generatorPanel->litField, generatorPanel->changesField}) {
         leaveUndoToTheWindow(field);
     }
-    for (QWidget* panel : std::initializer_list<QWidget*>{chasePanel, colourSweepPanel}) {
+    for (QWidget* panel :
+         std::initializer_list<QWidget*>{controlPanel, chasePanel, colourSweepPanel}) {
         for (QLineEdit* field : panel->findChildren<QLineEdit*>()) leaveUndoToTheWindow(field);
     }
     setAccessibleNames(*this);
 
     // Narrower, the panel would cut off its right-hand controls; its height is fixed already.
-    setMinimumWidth(controlPanel->childrenRect().right() + 1 + kPanelMargin);
+    setMinimumWidth(controlPanel->controlsRect().right() + 1 + kPanelMargin);
     resize(kFormWidth, kFormHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -171,8 +157,7 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
 
     // The spin controls coming up write their counts into the fields, which sizes and refreshes
     // the table before anybody sees it.
-    stepCountField->comeUp();
-    channelCountField->comeUp();
+    controlPanel->comeUp();
     document_.clearHistory();
     showHistory();
     grid->selectCellQuietly(model_->index(0, 0));
@@ -192,87 +177,21 @@ MainWindow::~MainWindow() {
     delete model_;
 }
 
-void MainWindow::connectCountField(CountField* field, TableChange (StepDocument::*setCount)(int)) {
-    connect(field, &CountField::countEdited, this,
-            [this, setCount](int count) { present((document_.*setCount)(count)); });
-}
-
-void MainWindow::buildPanel() {
-    stepCountField = new CountField(controlPanel, "Anzahl der Schritte", {104, 32, 121, 21},
-                                    {kMinSteps, kMaxSteps, kInitialSteps});
-    stepCountField->edit()->setObjectName(QStringLiteral("LabeledEdit1"));
-    stepCountField->spin()->setObjectName(QStringLiteral("UpDown1"));
-    stepCountField->caption()->setObjectName(QStringLiteral("LabeledEdit1Label"));
-    channelCountField = new CountField(controlPanel, "Anzahl der Kanäle", {256, 32, 121, 21},
-                                       {kMinChannels, kMaxChannels, kInitialChannels});
-    channelCountField->edit()->setObjectName(QStringLiteral("LabeledEdit2"));
-    channelCountField->spin()->setObjectName(QStringLiteral("UpDown2"));
-    channelCountField->caption()->setObjectName(QStringLiteral("LabeledEdit2Label"));
-    connectCountField(stepCountField, &StepDocument::setSteps);
-    connectCountField(channelCountField, &StepDocument::setChannels);
-
-    timesHint =
-        namedLabel(controlPanel,
-                   "Zeiten: Einstellbar in 10tel Sekunden. Maximalwert: 65535 (ca. 1 Std. 50min)",
-                   {24, 72, 359, 13}, "Label1");
-    brightnessHint =
-        namedLabel(controlPanel,
-                   "Dimmwerte: Einstellbar im Bereich von 0-255. Wobei 255 der hellste Wert ist.",
-                   {24, 88, 360, 13}, "Label2");
-    shiftCaption = namedLabel(controlPanel, "Zeile verschieben", {464, 16, 84, 13}, "Label3");
-    copyCaption = namedLabel(controlPanel, "Zeile kopieren", {568, 16, 67, 13}, "Label4");
-    colourCaption = namedLabel(controlPanel, "RGB-Farbe einstellen", {656, 16, 100, 13}, "Label5");
-
-    loadButton = new QPushButton(QStringLiteral("laden"), controlPanel);
-    loadButton->setObjectName(QStringLiteral("Button1"));
-    loadButton->setGeometry(8, 8, 75, 25);
-    saveButton = new QPushButton(QStringLiteral("speichern"), controlPanel);
-    saveButton->setObjectName(QStringLiteral("Button2"));
-    saveButton->setGeometry(8, 40, 75, 25);
-    for (QPushButton* button : {loadButton, saveButton}) button->setFocusPolicy(Qt::StrongFocus);
-    // Tab goes through the panel in its reading order: line by line, each from the left.
-    setTabOrder(loadButton, stepCountField->edit());
-    setTabOrder(stepCountField->edit(), channelCountField->edit());
-    setTabOrder(channelCountField->edit(), saveButton);
-    handle(loadButton, &QPushButton::clicked, &MainWindow::loadClicked);
-    handle(saveButton, &QPushButton::clicked, &MainWindow::saveClicked);
-
-    namespace pictures = button_pictures;
-    shiftRightButton = pictureButton(464, 32, pictures::shiftRight(),
-                                     "1 Feld nach rechts verschieben", "SpeedButton1");
-    rotateRightButton = pictureButton(496, 32, pictures::rotateRight(),
-                                      "1 Feld nach rechts rotieren", "SpeedButton2");
-    shiftLeftButton = pictureButton(464, 64, pictures::shiftLeft(), "1 Feld nach links verschieben",
-                                    "SpeedButton4");
-    rotateLeftButton =
-        pictureButton(496, 64, pictures::rotateLeft(), " Feld nach links rotieren", "SpeedButton5");
-    copyDownButton =
-        pictureButton(568, 32, pictures::copyDown(),
-                      "aktuelle Zeile in die darunter liegende Zeile kopieren", "SpeedButton3");
-    copyUpButton =
-        pictureButton(568, 64, pictures::copyUp(),
-                      "aktuelle Zeile in die darüber liegende Zeile kopieren", "SpeedButton6");
-    colourButton = pictureButton(656, 32, pictures::colourSquares(), nullptr, "SpeedButton7");
-    handle(shiftRightButton, &QToolButton::clicked, &MainWindow::shiftRightClicked);
-    handle(rotateRightButton, &QToolButton::clicked, &MainWindow::rotateRightClicked);
-    handle(shiftLeftButton, &QToolButton::clicked, &MainWindow::shiftLeftClicked);
-    handle(rotateLeftButton, &QToolButton::clicked, &MainWindow::rotateLeftClicked);
-    handle(copyDownButton, &QToolButton::clicked, &MainWindow::copyDownClicked);
-    handle(copyUpButton, &QToolButton::clicked, &MainWindow::copyUpClicked);
-    handle(colourButton, &QToolButton::clicked, &MainWindow::colourClicked);
-}
-
-QToolButton* MainWindow::pictureButton(int left, int top, const QIcon& picture, const char* hint,
-                                       const char* objectName) {
-    auto* button = new QToolButton(controlPanel);
-    button->setObjectName(QLatin1String(objectName));
-    button->setGeometry(left, top, kPictureButtonSize, kPictureButtonSize);
-    button->setIcon(picture);
-    button->setIconSize(QSize(button_pictures::kSize, button_pictures::kSize));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    if (hint) button->setToolTip(QString::fromUtf8(hint));
-    return button;
+void MainWindow::connectPanel() {
+    handle(controlPanel, &ControlPanel::loadRequested, &MainWindow::loadClicked);
+    handle(controlPanel, &ControlPanel::saveRequested, &MainWindow::saveClicked);
+    connect(controlPanel, &ControlPanel::shiftRequested, this,
+            [this](ShiftDirection direction, ShiftKind kind) {
+                run([this, direction, kind] { return shiftClicked(direction, kind); });
+            });
+    connect(controlPanel, &ControlPanel::copyRequested, this, [this](CopyDirection direction) {
+        run([this, direction] { return copyClicked(direction); });
+    });
+    handle(controlPanel, &ControlPanel::colourRequested, &MainWindow::colourClicked);
+    connect(controlPanel, &ControlPanel::stepsEdited, this,
+            [this](int steps) { present(document_.setSteps(steps)); });
+    connect(controlPanel, &ControlPanel::channelsEdited, this,
+            [this](int channels) { present(document_.setChannels(channels)); });
 }
 
 void MainWindow::buildGrid() {
@@ -423,10 +342,10 @@ void MainWindow::buildEditMenu() {
     countFieldLeft_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             // The keyboard sent to a button on purpose (Ctrl+Tab) stays there after its operation.
-            buttonTookKeyboardFromGrid_ = (now == loadButton || now == saveButton) &&
+            buttonTookKeyboardFromGrid_ = controlPanel->isKeyboardButton(now) &&
                                           !grid->leavingByKey() && old &&
                                           (old == grid || grid->isAncestorOf(old));
-            if (old == stepCountField->edit() || old == channelCountField->edit()) {
+            if (controlPanel->isCountField(old)) {
                 document_.endVisit();
                 showHistory();
             }
@@ -448,43 +367,35 @@ void MainWindow::buildStepMenu() {
     stepMenu->setObjectName(QStringLiteral("Schritt1"));
     constexpr auto kCtrlAlt = Qt::CTRL | Qt::ALT;
     constexpr auto kCtrlShiftAlt = Qt::CTRL | Qt::SHIFT | Qt::ALT;
-    shiftRightAction =
-        stepAction("Kanäle nach &rechts schieben", "Kanlenachrechtsschieben1",
-                   QKeySequence(kCtrlAlt | Qt::Key_Right), &MainWindow::shiftRightClicked);
-    shiftLeftAction =
-        stepAction("Kanäle nach &links schieben", "Kanlenachlinksschieben1",
-                   QKeySequence(kCtrlAlt | Qt::Key_Left), &MainWindow::shiftLeftClicked);
-    rotateRightAction =
-        stepAction("Kanäle nach rechts r&otieren", "Kanlenachrechtsrotieren1",
-                   QKeySequence(kCtrlShiftAlt | Qt::Key_Right), &MainWindow::rotateRightClicked);
-    rotateLeftAction =
-        stepAction("Kanäle nach links ro&tieren", "Kanlenachlinksrotieren1",
-                   QKeySequence(kCtrlShiftAlt | Qt::Key_Left), &MainWindow::rotateLeftClicked);
+    stepAction("Kanäle nach &rechts schieben", "Kanlenachrechtsschieben1",
+               QKeySequence(kCtrlAlt | Qt::Key_Right), &MainWindow::shiftRightClicked);
+    stepAction("Kanäle nach &links schieben", "Kanlenachlinksschieben1",
+               QKeySequence(kCtrlAlt | Qt::Key_Left), &MainWindow::shiftLeftClicked);
+    stepAction("Kanäle nach rechts r&otieren", "Kanlenachrechtsrotieren1",
+               QKeySequence(kCtrlShiftAlt | Qt::Key_Right), &MainWindow::rotateRightClicked);
+    stepAction("Kanäle nach links ro&tieren", "Kanlenachlinksrotieren1",
+               QKeySequence(kCtrlShiftAlt | Qt::Key_Left), &MainWindow::rotateLeftClicked);
     stepMenu->addSeparator();
-    copyDownAction =
-        stepAction("In den Schritt dar&unter kopieren", "IndenSchrittdarunterkopieren1",
-                   QKeySequence(kCtrlAlt | Qt::Key_Down), &MainWindow::copyDownClicked);
-    copyUpAction = stepAction("In den Schritt darü&ber kopieren", "IndenSchrittdarberkopieren1",
-                              QKeySequence(kCtrlAlt | Qt::Key_Up), &MainWindow::copyUpClicked);
+    stepAction("In den Schritt dar&unter kopieren", "IndenSchrittdarunterkopieren1",
+               QKeySequence(kCtrlAlt | Qt::Key_Down), &MainWindow::copyDownClicked);
+    stepAction("In den Schritt darü&ber kopieren", "IndenSchrittdarberkopieren1",
+               QKeySequence(kCtrlAlt | Qt::Key_Up), &MainWindow::copyUpClicked);
     stepMenu->addSeparator();
-    insertStepMenuAction =
-        stepAction("Zeile &einfügen", "Zeileeinfgen1", QKeySequence(kCtrlAlt | Qt::Key_I),
-                   &MainWindow::insertStepTriggered);
-    deleteStepMenuAction =
-        stepAction("Zeile lö&schen", "Zeilelschen1", QKeySequence(kCtrlAlt | Qt::Key_D),
-                   &MainWindow::deleteStepTriggered);
+    stepAction("Zeile &einfügen", "Zeileeinfgen1", QKeySequence(kCtrlAlt | Qt::Key_I),
+               &MainWindow::insertStepTriggered);
+    stepAction("Zeile lö&schen", "Zeilelschen1", QKeySequence(kCtrlAlt | Qt::Key_D),
+               &MainWindow::deleteStepTriggered);
     stepMenu->addSeparator();
-    colourAction = stepAction("RGB-&Farbe einstellen …", "RGBFarbeeinstellen1",
-                              QKeySequence(kCtrlAlt | Qt::Key_F), &MainWindow::colourClicked);
+    stepAction("RGB-&Farbe einstellen …", "RGBFarbeeinstellen1", QKeySequence(kCtrlAlt | Qt::Key_F),
+               &MainWindow::colourClicked);
 }
 
-QAction* MainWindow::stepAction(const char* text, const char* objectName, QKeySequence key,
-                                Handler handler) {
+void MainWindow::stepAction(const char* text, const char* objectName, QKeySequence key,
+                            Handler handler) {
     QAction* action = stepMenu->addAction(QString::fromUtf8(text));
     action->setObjectName(QLatin1String(objectName));
     action->setShortcut(key);
     handle(action, &QAction::triggered, handler);
-    return action;
 }
 
 void MainWindow::buildViewMenu() {
@@ -522,7 +433,7 @@ bool MainWindow::keyboardInGrid() const {
     // The window's own focus child: while a menu is open, the application's focus is the menu's.
     const QWidget* focus = focusWidget();
     if (!focus) return false;
-    if (focus == loadButton || focus == saveButton) return buttonTookKeyboardFromGrid_;
+    if (controlPanel->isKeyboardButton(focus)) return buttonTookKeyboardFromGrid_;
     return focus == grid || grid->isAncestorOf(focus);
 }
 
@@ -565,8 +476,7 @@ TableChange MainWindow::wholeTableChange() const {
 void MainWindow::present(const TableChange& change) {
     grid->reshapeQuietly([this, &change] {
         model_->apply(change);
-        stepCountField->show(document_.steps());
-        channelCountField->show(document_.channels());
+        controlPanel->showCounts(document_.steps(), document_.channels());
     });
     showHistory();
 }
@@ -635,7 +545,7 @@ void MainWindow::leaveAsForAButton() {
     const QWidget* focus = focusWidget();
     if (focus && (focus == grid || grid->isAncestorOf(focus))) {
         present(document_.refresh());
-    } else if (focus && (focus == stepCountField->edit() || focus == channelCountField->edit())) {
+    } else if (controlPanel->isCountField(focus)) {
         document_.endVisit();
         showHistory();
     }
@@ -651,24 +561,32 @@ TableChange MainWindow::saveClicked() {
 }
 
 TableChange MainWindow::shiftRightClicked() {
-    return document_.shiftChannels(currentStep(), ShiftDirection::Right, ShiftKind::Shift);
+    return shiftClicked(ShiftDirection::Right, ShiftKind::Shift);
 }
 
 TableChange MainWindow::rotateRightClicked() {
-    return document_.shiftChannels(currentStep(), ShiftDirection::Right, ShiftKind::Rotate);
+    return shiftClicked(ShiftDirection::Right, ShiftKind::Rotate);
 }
 
 TableChange MainWindow::shiftLeftClicked() {
-    return document_.shiftChannels(currentStep(), ShiftDirection::Left, ShiftKind::Shift);
+    return shiftClicked(ShiftDirection::Left, ShiftKind::Shift);
 }
 
 TableChange MainWindow::rotateLeftClicked() {
-    return document_.shiftChannels(currentStep(), ShiftDirection::Left, ShiftKind::Rotate);
+    return shiftClicked(ShiftDirection::Left, ShiftKind::Rotate);
 }
 
-TableChange MainWindow::copyDownClicked() { return copyCurrentStepTo(currentStep() + 1); }
+TableChange MainWindow::shiftClicked(ShiftDirection direction, ShiftKind kind) {
+    return document_.shiftChannels(currentStep(), direction, kind);
+}
 
-TableChange MainWindow::copyUpClicked() { return copyCurrentStepTo(currentStep() - 1); }
+TableChange MainWindow::copyDownClicked() { return copyClicked(CopyDirection::Down); }
+
+TableChange MainWindow::copyUpClicked() { return copyClicked(CopyDirection::Up); }
+
+TableChange MainWindow::copyClicked(CopyDirection direction) {
+    return copyCurrentStepTo(currentStep() + (direction == CopyDirection::Down ? 1 : -1));
+}
 
 TableChange MainWindow::copyCurrentStepTo(int target) {
     present(document_.copyStep(currentStep(), target));
@@ -798,7 +716,7 @@ void MainWindow::previewTriggered() {
 
 QRect MainWindow::topControlsOnScreen() const {
     QRect controls =
-        controlPanel->childrenRect().translated(controlPanel->mapToGlobal(QPoint(0, 0)));
+        controlPanel->controlsRect().translated(controlPanel->mapToGlobal(QPoint(0, 0)));
     const QMenuBar* bar = menuBar();
     controls |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     return controls;

@@ -12,18 +12,15 @@
 class ChasePanel;
 class ColourSweepPanel;
 class BlockEditing;
-class CountField;
+class ControlPanel;
+enum class CopyDirection;
 class Dialogs;
 class DmxOutputPanel;
 class FrameSink;
 class FrameSource;
 class QAction;
-class QIcon;
 class QKeySequence;
-class QLabel;
 class QMenu;
-class QPushButton;
-class QToolButton;
 class StepTableModel;
 enum class FrameUse;
 class GeneratorPanel;
@@ -62,58 +59,6 @@ public:
         frameSourceFactory_ = std::move(factory);
     }
 
-    QWidget* controlPanel;
-    CountField* stepCountField;
-    CountField* channelCountField;
-    QLabel* timesHint;
-    QLabel* brightnessHint;
-    QLabel* shiftCaption;
-    QLabel* copyCaption;
-    QLabel* colourCaption;
-    QPushButton* loadButton;
-    QPushButton* saveButton;
-    QToolButton* shiftRightButton;
-    QToolButton* rotateRightButton;
-    QToolButton* copyDownButton;
-    QToolButton* shiftLeftButton;
-    QToolButton* rotateLeftButton;
-    QToolButton* copyUpButton;
-    QToolButton* colourButton;
-    StepGrid* grid;
-    QMenu* sequencesMenu;
-    QAction* randomSwitchingAction;
-    QAction* chaseAction;
-    QAction* colourSweepAction;
-    QMenu* fileMenu;
-    QAction* loadAction;
-    QAction* saveAction;
-    QAction* restoreSessionAction;
-    QMenu* editMenu;
-    QAction* undoAction;
-    QAction* redoAction;
-    BlockEditing* blockEditing;
-    QMenu* stepMenu;
-    QAction* shiftRightAction;
-    QAction* shiftLeftAction;
-    QAction* rotateRightAction;
-    QAction* rotateLeftAction;
-    QAction* copyDownAction;
-    QAction* copyUpAction;
-    QAction* insertStepMenuAction;
-    QAction* deleteStepMenuAction;
-    QAction* colourAction;
-    QMenu* gridMenu;
-    QAction* insertStepAction;
-    QAction* deleteStepAction;
-    GeneratorPanel* generatorPanel;
-    ChasePanel* chasePanel;
-    ColourSweepPanel* colourSweepPanel;
-    QMenu* viewMenu;
-    QAction* previewAction;
-    QAction* exportShowAction;
-    // Made when first asked for.
-    PreviewWindow* previewWindow = nullptr;
-
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -121,7 +66,6 @@ protected:
 private:
     using Handler = TableChange (MainWindow::*)();
 
-    void buildPanel();
     void buildGrid();
     void buildMenus();
     void buildSequencesMenu();
@@ -132,12 +76,9 @@ private:
     void buildEditMenu();
     void buildBlockEditing();
     void buildStepMenu();
-    QAction* stepAction(const char* text, const char* objectName, QKeySequence key,
-                        Handler handler);
+    void stepAction(const char* text, const char* objectName, QKeySequence key, Handler handler);
     void buildViewMenu();
     void buildGridMenu();
-    QToolButton* pictureButton(int left, int top, const QIcon& picture, const char* hint,
-                               const char* objectName);
     // Runs one handler and shows what it changed; a file error or any other failure ends it in
     // the error box.
     void run(const std::function<TableChange()>& handler);
@@ -156,7 +97,7 @@ private:
     // Shows what an undo or a redo changed and puts the current cell on the step it touched.
     void presentHistory(const HistoryChange& moved);
     void showHistory();
-    void connectCountField(CountField* field, TableChange (StepDocument::*setCount)(int));
+    void connectPanel();
 
     void windowActivated();
     TableChange cellSelecting();
@@ -173,6 +114,8 @@ private:
     TableChange rotateLeftClicked();
     TableChange copyDownClicked();
     TableChange copyUpClicked();
+    TableChange shiftClicked(ShiftDirection direction, ShiftKind kind);
+    TableChange copyClicked(CopyDirection direction);
     TableChange insertStepTriggered();
     TableChange deleteStepTriggered();
     TableChange colourClicked();
@@ -219,4 +162,32 @@ private:
     QString fileName_;
     FrameSourceFactory frameSourceFactory_;
     DmxOutputPanel* dmxOutputPanel_ = nullptr;
+
+    // Automation and the tests reach the controls by their object names.
+    ControlPanel* controlPanel;
+    StepGrid* grid;
+    QMenu* sequencesMenu;
+    QAction* randomSwitchingAction;
+    QAction* chaseAction;
+    QAction* colourSweepAction;
+    QMenu* fileMenu;
+    QAction* loadAction;
+    QAction* saveAction;
+    QAction* restoreSessionAction;
+    QMenu* editMenu;
+    QAction* undoAction;
+    QAction* redoAction;
+    BlockEditing* blockEditing;
+    QMenu* stepMenu;
+    QMenu* gridMenu;
+    QAction* insertStepAction;
+    QAction* deleteStepAction;
+    GeneratorPanel* generatorPanel;
+    ChasePanel* chasePanel;
+    ColourSweepPanel* colourSweepPanel;
+    QMenu* viewMenu;
+    QAction* previewAction;
+    QAction* exportShowAction;
+    // Made when first asked for.
+    PreviewWindow* previewWindow = nullptr;
 };

@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "file/animation_file.h"
-#include "app/panels/count_field.h"
 #include "app/dialogs.h"
-#include "app/panels/generator_panel.h"
-#include "app/main_window.h"
 #include "app/grid/step_grid.h"
-#include "table/step_limits.h"
+#include "app/main_window.h"
+#include "app/panels/generator_panel.h"
+#include "app/panels/spin_control.h"
+#include "file/animation_file.h"
 #include "file/step_record.h"
+#include "named_child.h"
+#include "table/step_limits.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void writeLongAnimation(const std::string& path) {
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void settle(MainWindow& form) {
-    form.grid->viewport()->repaint();
+    child<StepGrid>(form, "StringGrid1")->viewport()->repaint();
     QApplication::processEvents();
 }
 
@@ -95,13 +96,13 @@ int main(int argc, char* argv[]) {
     report("empty window", empty, empty);
 
     writeFullAnimation(QFile::encodeName(file).toStdString());
-    QTest::mouseClick(form.loadButton, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
     settle(form);
     report("after loading 1000 x 504", statusKb("VmRSS"), empty);
 
-    form.randomSwitchingAction->trigger();
-    form.generatorPanel->litField->setText(QStringLiteral("100"));
-    QTest::mouseClick(form.generatorPanel->generateButton, Qt::LeftButton);
+    child<QAction>(form, "zuflligeinschalten1")->trigger();
+    child<GeneratorPanel>(form, "PageControl1")->litField->setText(QStringLiteral("100"));
+    QTest::mouseClick(child<GeneratorPanel>(form, "PageControl1")->generateButton, Qt::LeftButton);
     settle(form);
     report("after generating over 504 channels", statusKb("VmRSS"), empty);
 
@@ -109,11 +110,11 @@ int main(int argc, char* argv[]) {
     // peak of each load alone, beyond what the process held before it.
     writeLongAnimation(QFile::encodeName(file).toStdString());
     for (const int steps : {kMaxSteps, kInitialSteps}) {
-        form.stepCountField->enter(steps);
+        child<SpinControl>(form, "UpDown1")->setPosition(steps);
         settle(form);
         resetPeakMemory();
         const long before = statusKb("VmRSS");
-        QTest::mouseClick(form.loadButton, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
         settle(form);
         report(steps == kMaxSteps ? "100 000 records, 1000 steps before"
                                   : "100 000 records, 4 steps before",

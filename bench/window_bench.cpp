@@ -11,14 +11,14 @@
 #include <string>
 
 #include "app/block_editing.h"
-#include "app/panels/count_field.h"
-#include "app/preview/lamp_field.h"
-#include "app/main_window.h"
-#include "app/preview/preview_window.h"
-#include "app/panels/spin_control.h"
 #include "app/grid/step_grid.h"
-#include "table/step_limits.h"
 #include "app/grid/step_table_model.h"
+#include "app/main_window.h"
+#include "app/panels/spin_control.h"
+#include "app/preview/lamp_field.h"
+#include "app/preview/preview_window.h"
+#include "named_child.h"
+#include "table/step_limits.h"
 
 // How long the window takes, at 1000 steps x 504 channels, from a user's action to the end of
 // the repaint that shows its result.
@@ -27,8 +27,8 @@ class WindowBench : public QObject {
 
 private:
     static void fill(MainWindow& form) {
-        form.stepCountField->enter(1000);
-        form.channelCountField->enter(504);
+        child<SpinControl>(form, "UpDown1")->setPosition(1000);
+        child<SpinControl>(form, "UpDown2")->setPosition(504);
     }
     static void shownAndActive(MainWindow& form) {
         form.show();
@@ -54,7 +54,7 @@ private:
     }
     // Moves the current cell up and down with the keys, each move repainted.
     static void measureCellMoves(MainWindow& form) {
-        StepGrid* grid = form.grid;
+        StepGrid* grid = child<StepGrid>(form, "StringGrid1");
         grid->setFocus();
         grid->setCurrentIndex(form.model().index(10, 10));
         QApplication::processEvents();
@@ -75,13 +75,13 @@ private:
         MainWindow form;
         fillWithBrightness(form);
         shownAndActive(form);
-        StepGrid* grid = form.grid;
+        StepGrid* grid = child<StepGrid>(form, "StringGrid1");
         grid->setFocus();
         const StepTableModel& model = form.model();
         grid->selectBlockQuietly(model.index(0, 0), model.index(0, 0),
                                  model.index(model.rowCount() - 1, model.columnCount() - 1));
         QApplication::processEvents();
-        BlockEditing& blocks = *form.blockEditing;
+        BlockEditing& blocks = *child<BlockEditing>(form, "blockEditing");
         constexpr int kRounds = 10;
         qint64 nanoseconds = 0;
         for (int i = 0; i < kRounds; ++i) {
@@ -97,9 +97,10 @@ private:
             timer.start();
             blocks.pasteAction->trigger();
             if (measured == BlockStep::Paste) nanoseconds += timer.nsecsElapsed();
-            QCOMPARE(form.undoAction->text(), QString::fromUtf8("Rückgängig: Einfügen"));
+            QCOMPARE(child<QAction>(form, "Rckgngig1")->text(),
+                     QString::fromUtf8("Rückgängig: Einfügen"));
             timer.restart();
-            form.undoAction->trigger();
+            child<QAction>(form, "Rckgngig1")->trigger();
             if (measured == BlockStep::Undo) nanoseconds += timer.nsecsElapsed();
             grid->selectBlockQuietly(model.index(0, 0), model.index(0, 0),
                                      model.index(model.rowCount() - 1, model.columnCount() - 1));
@@ -125,10 +126,10 @@ private slots:
     // Insert at step 1 grows 999 steps to 1000; a delete (not timed) takes the table back.
     void insertAtStep1AtFullSize() {
         MainWindow form;
-        form.stepCountField->enter(999);
-        form.channelCountField->enter(504);
+        child<SpinControl>(form, "UpDown1")->setPosition(999);
+        child<SpinControl>(form, "UpDown2")->setPosition(504);
         shownAndActive(form);
-        StepGrid* grid = form.grid;
+        StepGrid* grid = child<StepGrid>(form, "StringGrid1");
         grid->setFocus();
         grid->setCurrentIndex(form.model().index(0, 0));
         QApplication::processEvents();
@@ -137,10 +138,10 @@ private slots:
         for (int i = 0; i < kRounds; ++i) {
             QElapsedTimer timer;
             timer.start();
-            form.insertStepAction->trigger();
+            child<QAction>(form, "Zeileeinfgen")->trigger();
             repaintGrid(*grid);
             nanoseconds += timer.nsecsElapsed();
-            form.deleteStepAction->trigger();
+            child<QAction>(form, "Zeilelschen2")->trigger();
             repaintGrid(*grid);
         }
         QTest::setBenchmarkResult(double(nanoseconds) / kRounds / 1e6, QTest::WalltimeMilliseconds);
@@ -153,7 +154,7 @@ private slots:
         form.resize(1920, 1080);
         shownAndActive(form);
         measureCellMoves(form);
-        QVERIFY(form.grid->viewport()->width() > 1700);
+        QVERIFY(child<StepGrid>(form, "StringGrid1")->viewport()->width() > 1700);
     }
 
     // A frame of the playing preview: 504 new values, every lamp visible and repainted.
@@ -161,8 +162,8 @@ private slots:
         MainWindow form;
         fill(form);
         shownAndActive(form);
-        form.previewAction->trigger();
-        PreviewWindow& preview = *form.previewWindow;
+        child<QAction>(form, "Vorschau1")->trigger();
+        PreviewWindow& preview = *child<PreviewWindow>(form, "PreviewWindow");
         preview.resize(1600, 1400);
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         LampField& lamps = *preview.lampField;
@@ -184,18 +185,18 @@ private slots:
 
     void channelCountFrom2To504() {
         MainWindow form;
-        form.stepCountField->enter(1000);
+        child<SpinControl>(form, "UpDown1")->setPosition(1000);
         shownAndActive(form);
         constexpr int kRounds = 20;
         qint64 nanoseconds = 0;
         for (int i = 0; i < kRounds; ++i) {
-            form.channelCountField->enter(2);
-            form.grid->viewport()->repaint();
+            child<SpinControl>(form, "UpDown2")->setPosition(2);
+            child<StepGrid>(form, "StringGrid1")->viewport()->repaint();
             QElapsedTimer timer;
             timer.start();
-            form.channelCountField->enter(504);
-            form.grid->viewport()->repaint();
-            form.grid->horizontalHeader()->viewport()->repaint();
+            child<SpinControl>(form, "UpDown2")->setPosition(504);
+            child<StepGrid>(form, "StringGrid1")->viewport()->repaint();
+            child<StepGrid>(form, "StringGrid1")->horizontalHeader()->viewport()->repaint();
             nanoseconds += timer.nsecsElapsed();
         }
         QTest::setBenchmarkResult(double(nanoseconds) / kRounds / 1e6, QTest::WalltimeMilliseconds);

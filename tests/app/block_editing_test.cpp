@@ -20,7 +20,7 @@ class BlockEditingTest : public QObject {
 
     FormFixture f_;
 
-    BlockEditing& blocks() { return *f_.form->blockEditing; }
+    BlockEditing& blocks() { return *f_.child<BlockEditing>("blockEditing"); }
     CellBlock selected() { return blocks().selectedBlock(); }
     static CellBlock block(int firstCol, int firstRow, int lastCol, int lastRow) {
         return {{firstCol, lastCol}, {firstRow, lastRow}};
@@ -49,7 +49,7 @@ class BlockEditingTest : public QObject {
         QVERIFY(target);
         QTest::keyClick(target, Qt::Key(k), modifiers);
     }
-    QString undoText() const { return f_.form->undoAction->text().remove('&'); }
+    QString undoText() const { return f_.child<QAction>("Rckgngig1")->text().remove('&'); }
 
 private slots:
     void init() {
@@ -62,7 +62,7 @@ private slots:
 
     void menuListsTheBlockOperationsAfterUndo() {
         QStringList entries;
-        for (const QAction* action : f_.form->editMenu->actions())
+        for (const QAction* action : f_.child<QMenu>("Bearbeiten1")->actions())
             entries << (action->isSeparator()
                             ? QString("-")
                             : action->text().remove('&') + " " + action->shortcut().toString());
@@ -103,7 +103,7 @@ private slots:
         key(Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(selected(), block(3, 2, 3, 3));
         // The current cell moved on, with its editor; the block started where it was.
-        QCOMPARE(f_.form->grid->currentIndex(), f_.form->model().index(2, 2));
+        QCOMPARE(f_.grid()->currentIndex(), f_.form->model().index(2, 2));
         QTRY_VERIFY(f_.editor());
         QCOMPARE(f_.editor()->geometry().center(), f_.cellCentre(3, 3));
         key(Qt::Key_X);
@@ -143,13 +143,13 @@ private slots:
         QVERIFY(f_.focusCell(4, 4));
         QGuiApplication::clipboard()->setText("1\t2\n3\t4\n");
         key(Qt::Key_V);
-        QCOMPARE(f_.form->stepCountField->edit()->text(), QString("5"));
-        QCOMPARE(f_.form->channelCountField->edit()->text(), QString("3"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit1")->text(), QString("5"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit2")->text(), QString("3"));
         QCOMPARE(f_.text(5, 5), QString("4"));
         QCOMPARE(f_.text(5, 0), QString("Kanal 3"));
         QVERIFY(f_.dialogs->informations.isEmpty());
 
-        f_.form->grid->selectCellQuietly(f_.form->model().index(4, 4));
+        f_.grid()->selectCellQuietly(f_.form->model().index(4, 4));
         QGuiApplication::clipboard()->setText(QString("7\t").repeated(kMaxChannels) + "\n");
         blocks().pasteAction->trigger();
         QCOMPARE(f_.form->document().channels(), kMaxChannels);
@@ -166,19 +166,19 @@ private slots:
         QCOMPARE(f_.dialogs->informations,
                  QStringList{QString::fromUtf8("Die Zwischenablage enthält zu viel Text.")});
         QCOMPARE(f_.text(3, 1), QString("10"));
-        QVERIFY(!f_.form->undoAction->isEnabled());
+        QVERIFY(!f_.child<QAction>("Rckgngig1")->isEnabled());
     }
 
     void setValuesAsksThroughTheDialog() {
         QVERIFY(f_.focusCell(2, 1));
-        QHeaderView* labels = f_.form->grid->verticalHeader();
+        QHeaderView* labels = f_.grid()->verticalHeader();
         QTest::mouseClick(labels->viewport(), Qt::LeftButton, {},
                           QPoint(labels->width() / 2, labels->sectionViewportPosition(1) + 5));
         QCOMPARE(selected(), block(1, 2, 3 + kInitialChannels - 1, 2));
         f_.dialogs->value = std::nullopt;
         blocks().setValuesAction->trigger();
         QCOMPARE(f_.dialogs->valuesAsked, 1);
-        QVERIFY(!f_.form->undoAction->isEnabled());
+        QVERIFY(!f_.child<QAction>("Rckgngig1")->isEnabled());
         f_.dialogs->value = QString("300");
         blocks().setValuesAction->trigger();
         QCOMPARE(rows(1, 3), QString("1 101 10 11|300 300 255 255|3 103 30 31"));
@@ -186,7 +186,7 @@ private slots:
     }
 
     void rampsNeedThreeStepsOrChannels() {
-        QHeaderView* header = f_.form->grid->horizontalHeader();
+        QHeaderView* header = f_.grid()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
         QCOMPARE(selected(), block(3, 1, 3, 4));
@@ -211,12 +211,12 @@ private slots:
         key(Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(rows(1, 4), QString("2 102 20 21|3 103 30 31|1 101 10 11|4 104 40 41"));
         QCOMPARE(selected(), block(3, 1, 3, 2));
-        QCOMPARE(f_.form->grid->currentIndex(), f_.form->model().index(1, 2));
+        QCOMPARE(f_.grid()->currentIndex(), f_.form->model().index(1, 2));
         QCOMPARE(undoText(), QString::fromUtf8("Rückgängig: Schritte nach oben"));
         key(Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(rows(1, 2), QString("2 102 20 21|3 103 30 31"));
-        f_.form->undoAction->trigger();
-        QVERIFY(!f_.form->undoAction->isEnabled());
+        f_.child<QAction>("Rckgngig1")->trigger();
+        QVERIFY(!f_.child<QAction>("Rckgngig1")->isEnabled());
         QCOMPARE(rows(1, 4), QString("1 101 10 11|2 102 20 21|3 103 30 31|4 104 40 41"));
     }
 
@@ -224,7 +224,7 @@ private slots:
     // anywhere in the table.
     void dragFromAnotherCellSelectsABlock() {
         QVERIFY(f_.focusCell(1, 1));
-        QWidget* viewport = f_.form->grid->viewport();
+        QWidget* viewport = f_.grid()->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, f_.cellCentre(3, 2));
         QCOMPARE(f_.form->currentStep(), 2);
         for (const QPoint& at : {f_.cellCentre(3, 2) + QPoint(5, 0), f_.cellCentre(4, 3)}) {
@@ -244,7 +244,7 @@ private slots:
         QLineEdit* editor = f_.editor();
         QTest::mousePress(editor, Qt::LeftButton, {}, editor->rect().center());
         const QPoint inside = editor->rect().center() + QPoint(3, 0);
-        const QPoint far = editor->mapFrom(f_.form->grid->viewport(), f_.cellCentre(4, 3));
+        const QPoint far = editor->mapFrom(f_.grid()->viewport(), f_.cellCentre(4, 3));
         for (const QPoint& at : {inside, far}) {
             QMouseEvent move(QEvent::MouseMove, at, editor->mapToGlobal(at), Qt::NoButton,
                              Qt::LeftButton, Qt::NoModifier);

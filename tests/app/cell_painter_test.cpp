@@ -99,8 +99,8 @@ private slots:
         FormFixture f;
         f.create();
         MainWindow& form = f.shown();
-        form.channelCountField->enter(3);
-        StepGrid* grid = form.grid;
+        child<SpinControl>(form, "UpDown2")->setPosition(3);
+        StepGrid* grid = child<StepGrid>(form, "StringGrid1");
         const QImage picture = grid->viewport()->grab().toImage();
         QStyleOptionViewItem option;
         option.initFrom(grid);

@@ -43,10 +43,10 @@ private:
 
     // The colour the grid shows in a corner of table cell (col, row), away from its text.
     QColor background(const QImage& picture, int col, int row) {
-        const QRect cell = f_.form->grid->visualRect(f_.form->model().index(row - 1, col - 1));
+        const QRect cell = f_.grid()->visualRect(f_.form->model().index(row - 1, col - 1));
         return picture.pixelColor(cell.right() - 3, cell.bottom() - 3);
     }
-    QImage gridPicture() { return f_.form->grid->viewport()->grab().toImage(); }
+    QImage gridPicture() { return f_.grid()->viewport()->grab().toImage(); }
 
 private slots:
     void init() {
@@ -56,7 +56,7 @@ private slots:
     void cleanup() { f_.destroy(); }
 
     void textIsReadableOnEveryTint() {
-        const QColor text = f_.form->grid->palette().color(QPalette::Text);
+        const QColor text = f_.grid()->palette().color(QPalette::Text);
         QCOMPARE(cellTint(0), QColor(Qt::white));
         for (int value = 0; value <= 255; ++value)
             QVERIFY2(contrast(cellTint(std::uint8_t(value)), text) >= 4.5,
@@ -66,18 +66,18 @@ private slots:
 
     void channelCellsShowTheirValueAndTimesStayWhite() {
         MainWindow& form = f_.shown();
-        form.channelCountField->enter(4);
+        child<SpinControl>(form, "UpDown2")->setPosition(4);
         for (int col = 1; col <= 6; ++col) f_.put(col, 1, "255");
         f_.put(3, 2, "128");
         f_.put(4, 2, "300");
         f_.put(5, 2, "-5");
         f_.put(6, 2, "abc");
-        f_.form->grid->selectCellQuietly(form.model().index(3, 0));
+        f_.grid()->selectCellQuietly(form.model().index(3, 0));
         const QImage picture = gridPicture();
 
         const QColor white = background(picture, 6, 2);
         const QColor full = background(picture, 3, 1);
-        QCOMPARE(white, f_.form->grid->palette().color(QPalette::Base));
+        QCOMPARE(white, f_.grid()->palette().color(QPalette::Base));
         QCOMPARE(full, cellTint(255));
         QVERIFY(full != white);
         QCOMPARE(background(picture, 1, 1), white);
@@ -86,8 +86,10 @@ private slots:
         QCOMPARE(background(picture, 4, 2), full);
         QCOMPARE(background(picture, 5, 2), cellTint(251));
 
-        const QImage labels = form.grid->verticalHeader()->viewport()->grab().toImage();
-        const QImage headers = form.grid->horizontalHeader()->viewport()->grab().toImage();
+        const QImage labels =
+            child<StepGrid>(form, "StringGrid1")->verticalHeader()->viewport()->grab().toImage();
+        const QImage headers =
+            child<StepGrid>(form, "StringGrid1")->horizontalHeader()->viewport()->grab().toImage();
         const QRect label(0, 0, labels.width(), StepGrid::kRowHeight);
         QVERIFY(labels.pixelColor(label.right() - 3, label.bottom() - 3) != full);
         QVERIFY(headers.pixelColor(3 * StepGrid::kColumnWidth - 3, 3) != full);
@@ -98,27 +100,27 @@ private slots:
     // refresh has not reached yet (an undo can bring one back while the grid has no focus).
     void whatIsShownIsWhatIsSaved() {
         MainWindow& form = f_.shown();
-        form.channelCountField->enter(3);
+        child<SpinControl>(form, "UpDown2")->setPosition(3);
         QTemporaryDir folder;
         f_.dialogs->saveName = folder.filePath("shown.dmx");
         QVERIFY(f_.focusCell(3, 1));
         QTest::keyClicks(f_.editor(), "-5");
         QTest::keyClick(f_.editor(), Qt::Key_Tab);
         QCOMPARE(f_.text(3, 1), QString("-5"));
-        form.previewAction->trigger();
-        QVERIFY(form.previewWindow);
+        child<QAction>(form, "Vorschau1")->trigger();
+        QVERIFY(openedPreview(form));
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         // The keyboard has left the grid, and nothing refreshes the table before the save.
-        form.saveButton->setFocus();
+        child<QPushButton>(form, "Button2")->setFocus();
         f_.put(4, 2, "300");
-        form.grid->selectCellQuietly(form.model().index(3, 0));
+        child<StepGrid>(form, "StringGrid1")->selectCellQuietly(form.model().index(3, 0));
         const QImage picture = gridPicture();
         QCOMPARE(background(picture, 3, 1), cellTint(251));
         QCOMPARE(background(picture, 4, 2), cellTint(255));
 
         QCOMPARE(f_.cell(4, 2), std::string("300"));
-        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(form, "Button2"), Qt::LeftButton);
         QFile saved(*f_.dialogs->saveName);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray bytes = saved.readAll();
@@ -126,21 +128,21 @@ private slots:
         QCOMPARE(std::uint8_t(bytes[8]), std::uint8_t(251));
         QCOMPARE(std::uint8_t(bytes[512 + 9]), std::uint8_t(255));
 
-        form.grid->selectCellQuietly(form.model().index(0, 0));
-        QTRY_COMPARE(int(form.previewWindow->shownValues()[0]), 251);
-        form.grid->selectCellQuietly(form.model().index(1, 0));
-        QTRY_COMPARE(int(form.previewWindow->shownValues()[1]), 255);
+        child<StepGrid>(form, "StringGrid1")->selectCellQuietly(form.model().index(0, 0));
+        QTRY_COMPARE(int(openedPreview(form)->shownValues()[0]), 251);
+        child<StepGrid>(form, "StringGrid1")->selectCellQuietly(form.model().index(1, 0));
+        QTRY_COMPARE(int(openedPreview(form)->shownValues()[1]), 255);
     }
 
     // A view that keeps what it painted repaints a cell's background only when told the
     // background changed: the change of an operation and a typed value both say so.
     void changedCellsAnnounceTheirTint() {
         MainWindow& form = f_.shown();
-        form.channelCountField->enter(3);
+        child<SpinControl>(form, "UpDown2")->setPosition(3);
         QSignalSpy changed(&form.model(), &QAbstractItemModel::dataChanged);
         f_.put(3, 2, "255");
-        form.grid->selectCellQuietly(form.model().index(1, 0));
-        QTest::mouseClick(form.rotateRightButton, Qt::LeftButton);
+        child<StepGrid>(form, "StringGrid1")->selectCellQuietly(form.model().index(1, 0));
+        QTest::mouseClick(child<QToolButton>(form, "SpeedButton2"), Qt::LeftButton);
         QVERIFY(f_.focusCell(5, 3));
         QTest::keyClicks(f_.editor(), "7");
         QCOMPARE(changed.size(), 3);
@@ -150,7 +152,8 @@ private slots:
             QVERIFY(roles.contains(Qt::DisplayRole));
         }
         const QImage picture = gridPicture();
-        QCOMPARE(background(picture, 3, 2), form.grid->palette().color(QPalette::Base));
+        QCOMPARE(background(picture, 3, 2),
+                 child<StepGrid>(form, "StringGrid1")->palette().color(QPalette::Base));
         QCOMPARE(background(picture, 4, 2), cellTint(255));
         QCOMPARE(form.model().data(form.model().index(2, 4), Qt::BackgroundRole).value<QBrush>(),
                  QBrush(cellTint(7)));
@@ -163,10 +166,11 @@ private slots:
         QVERIFY(f_.focusCell(3, 1));
         QLineEdit* editor = f_.editor();
         QVERIFY(editor->styleSheet().contains(cellTint(255).name()));
-        QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                          f_.cellCentre(4, 1));
+        QTest::mouseClick(child<StepGrid>(form, "StringGrid1")->viewport(), Qt::LeftButton,
+                          Qt::ShiftModifier, f_.cellCentre(4, 1));
         const QImage picture = gridPicture();
-        const QColor highlight = form.grid->palette().color(QPalette::Highlight);
+        const QColor highlight =
+            child<StepGrid>(form, "StringGrid1")->palette().color(QPalette::Highlight);
         // Step 1's channel 2 is current now, with the editor on it; channel 1 stays selected.
         QTRY_VERIFY(f_.editor() && f_.editor()->styleSheet().contains(cellTint(255).name()));
         QCOMPARE(background(picture, 3, 1), highlight);

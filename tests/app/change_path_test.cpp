@@ -8,8 +8,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "form_fixture.h"
+#include "app/panels/control_panel.h"
 #include "app/panels/generator_panel.h"
+#include "form_fixture.h"
 
 using Rows = QList<QPair<int, int>>;
 
@@ -52,9 +53,7 @@ private:
             f_.form->document().setCell(3, r, std::to_string(r * 10));
         }
     }
-    void selectStep(int step) {
-        f_.form->grid->selectCellQuietly(f_.form->model().index(step - 1, 0));
-    }
+    void selectStep(int step) { f_.grid()->selectCellQuietly(f_.form->model().index(step - 1, 0)); }
 
 private slots:
     void init() {
@@ -83,11 +82,14 @@ private slots:
         markSteps();
         selectStep(2);
         ModelSignals spies(f_.form->model());
-        if (operation == "insert") f_.form->insertStepAction->trigger();
-        if (operation == "delete") f_.form->deleteStepAction->trigger();
-        if (operation == "copy down") QTest::mouseClick(f_.form->copyDownButton, Qt::LeftButton);
-        if (operation == "shift") QTest::mouseClick(f_.form->shiftRightButton, Qt::LeftButton);
-        if (operation == "rotate") QTest::mouseClick(f_.form->rotateLeftButton, Qt::LeftButton);
+        if (operation == "insert") f_.child<QAction>("Zeileeinfgen")->trigger();
+        if (operation == "delete") f_.child<QAction>("Zeilelschen2")->trigger();
+        if (operation == "copy down")
+            QTest::mouseClick(f_.child<QToolButton>("SpeedButton3"), Qt::LeftButton);
+        if (operation == "shift")
+            QTest::mouseClick(f_.child<QToolButton>("SpeedButton1"), Qt::LeftButton);
+        if (operation == "rotate")
+            QTest::mouseClick(f_.child<QToolButton>("SpeedButton5"), Qt::LeftButton);
         QCOMPARE(ModelSignals::rowsOf(spies.inserted), inserted);
         QCOMPARE(ModelSignals::rowsOf(spies.removed), removed);
         QCOMPARE(spies.changedRows(), changed);
@@ -99,7 +101,7 @@ private slots:
         markSteps();
         selectStep(3);
         const QPersistentModelIndex fourth = f_.form->model().index(3, 0);
-        f_.form->insertStepAction->trigger();
+        f_.child<QAction>("Zeileeinfgen")->trigger();
         QCOMPARE(f_.form->currentStep(), 3);
         QCOMPARE(fourth.row(), 4);
         QCOMPARE(f_.text(3, fourth.row() + 1), QString("40"));
@@ -108,43 +110,43 @@ private slots:
     void fillChangesItsRowAndGenerationAndLoadResetTheModel() {
         QTemporaryDir dir;
         f_.shown();
-        f_.form->channelCountField->enter(4);
+        f_.child<SpinControl>("UpDown2")->setPosition(4);
         selectStep(3);
         ModelSignals spies(f_.form->model());
         f_.dialogs->colour = Rgb{1, 2, 3};
-        QTest::mouseClick(f_.form->colourButton, Qt::LeftButton);
+        QTest::mouseClick(f_.child<QToolButton>("SpeedButton7"), Qt::LeftButton);
         QCOMPARE(spies.changedRows(), (Rows{{2, 2}}));
         QCOMPARE(spies.reset.count(), 0);
 
-        f_.form->randomSwitchingAction->trigger();
-        QTest::mouseClick(f_.form->generatorPanel->generateButton, Qt::LeftButton);
+        f_.child<QAction>("zuflligeinschalten1")->trigger();
+        QTest::mouseClick(f_.child<GeneratorPanel>("PageControl1")->generateButton, Qt::LeftButton);
         QCOMPARE(spies.reset.count(), 1);
 
         f_.dialogs->saveName = dir.filePath("show");
-        QTest::mouseClick(f_.form->saveButton, Qt::LeftButton);
+        QTest::mouseClick(f_.child<QPushButton>("Button2"), Qt::LeftButton);
         QCOMPARE(spies.reset.count(), 1);
         f_.dialogs->openName = dir.filePath("show.dmx");
-        QTest::mouseClick(f_.form->loadButton, Qt::LeftButton);
+        QTest::mouseClick(f_.child<QPushButton>("Button1"), Qt::LeftButton);
         QCOMPARE(spies.reset.count(), 2);
         f_.dialogs->openName = dir.filePath("missing.dmx");
-        QTest::mouseClick(f_.form->loadButton, Qt::LeftButton);
+        QTest::mouseClick(f_.child<QPushButton>("Button1"), Qt::LeftButton);
         QCOMPARE(spies.reset.count(), 2);
         QCOMPARE(spies.inserted.count() + spies.removed.count(), 0);
     }
 
     void countsSetByAnOperationRunNoFieldHandler() {
         f_.shown();
-        QLineEdit* steps = f_.form->stepCountField->edit();
-        QSignalSpy edited(f_.form->stepCountField, &CountField::countEdited);
+        QLineEdit* steps = f_.child<QLineEdit>("LabeledEdit1");
+        QSignalSpy edited(f_.child<ControlPanel>("Panel1"), &ControlPanel::stepsEdited);
         QSignalSpy texts(steps, &QLineEdit::textChanged);
         ModelSignals spies(f_.form->model());
-        f_.form->insertStepAction->trigger();
+        f_.child<QAction>("Zeileeinfgen")->trigger();
         QCOMPARE(steps->text(), QString("5"));
-        f_.form->deleteStepAction->trigger();
-        f_.form->deleteStepAction->trigger();
+        f_.child<QAction>("Zeilelschen2")->trigger();
+        f_.child<QAction>("Zeilelschen2")->trigger();
         QCOMPARE(steps->text(), QString("3"));
-        f_.form->randomSwitchingAction->trigger();
-        QTest::mouseClick(f_.form->generatorPanel->generateButton, Qt::LeftButton);
+        f_.child<QAction>("zuflligeinschalten1")->trigger();
+        QTest::mouseClick(f_.child<GeneratorPanel>("PageControl1")->generateButton, Qt::LeftButton);
         QCOMPARE(steps->text(), QString("21"));
         QCOMPARE(edited.count(), 0);
         QCOMPARE(texts.count(), 0);
@@ -154,9 +156,9 @@ private slots:
 
     void aTypedCountRunsItsHandlerOnce() {
         f_.shown();
-        QSignalSpy edited(f_.form->stepCountField, &CountField::countEdited);
+        QSignalSpy edited(f_.child<ControlPanel>("Panel1"), &ControlPanel::stepsEdited);
         ModelSignals spies(f_.form->model());
-        FormFixture::retype(f_.form->stepCountField->edit(), "12");
+        FormFixture::retype(f_.child<QLineEdit>("LabeledEdit1"), "12");
         // Delete, 1, 2: three edits; the model drops three rows, then adds eleven.
         QCOMPARE(edited.count(), 3);
         QCOMPARE(ModelSignals::rowsOf(spies.removed), (Rows{{1, 3}}));
@@ -169,31 +171,32 @@ private slots:
         QAbstractItemModelTester tester(&f_.form->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         f_.shown();
-        f_.form->stepCountField->enter(8);
-        f_.form->channelCountField->enter(6);
+        f_.child<SpinControl>("UpDown1")->setPosition(8);
+        f_.child<SpinControl>("UpDown2")->setPosition(6);
         markSteps();
         QVERIFY(f_.focusCell(4, 3));
         QTest::keyClicks(f_.editor(), "300");
         QTest::keyClick(f_.editor(), Qt::Key_Down);
         for (QToolButton* button :
-             {f_.form->shiftRightButton, f_.form->rotateRightButton, f_.form->shiftLeftButton,
-              f_.form->rotateLeftButton, f_.form->copyDownButton, f_.form->copyUpButton}) {
+             {f_.child<QToolButton>("SpeedButton1"), f_.child<QToolButton>("SpeedButton2"),
+              f_.child<QToolButton>("SpeedButton4"), f_.child<QToolButton>("SpeedButton5"),
+              f_.child<QToolButton>("SpeedButton3"), f_.child<QToolButton>("SpeedButton6")}) {
             QTest::mouseClick(button, Qt::LeftButton);
         }
         f_.dialogs->colour = Rgb{9, 8, 7};
-        QTest::mouseClick(f_.form->colourButton, Qt::LeftButton);
+        QTest::mouseClick(f_.child<QToolButton>("SpeedButton7"), Qt::LeftButton);
         for (int step : {1, 4, 8}) {
             selectStep(step);
-            f_.form->insertStepAction->trigger();
-            f_.form->deleteStepAction->trigger();
-            f_.form->deleteStepAction->trigger();
+            f_.child<QAction>("Zeileeinfgen")->trigger();
+            f_.child<QAction>("Zeilelschen2")->trigger();
+            f_.child<QAction>("Zeilelschen2")->trigger();
         }
         f_.dialogs->saveName = dir.filePath("show");
-        QTest::mouseClick(f_.form->saveButton, Qt::LeftButton);
-        f_.form->randomSwitchingAction->trigger();
-        QTest::mouseClick(f_.form->generatorPanel->generateButton, Qt::LeftButton);
+        QTest::mouseClick(f_.child<QPushButton>("Button2"), Qt::LeftButton);
+        f_.child<QAction>("zuflligeinschalten1")->trigger();
+        QTest::mouseClick(f_.child<GeneratorPanel>("PageControl1")->generateButton, Qt::LeftButton);
         f_.dialogs->openName = dir.filePath("show.dmx");
-        QTest::mouseClick(f_.form->loadButton, Qt::LeftButton);
+        QTest::mouseClick(f_.child<QPushButton>("Button1"), Qt::LeftButton);
         QVERIFY(f_.dialogs->errors.isEmpty());
         QCOMPARE(f_.form->model().rowCount(), f_.form->document().steps());
         QCOMPARE(f_.form->model().columnCount(), f_.form->document().channels() + 2);

@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(f_.form->document().steps(), 4);
         QTRY_COMPARE(f_.form->document().steps(), 3);
         QCOMPARE(f_.form->document().channels(), 7);
-        QCOMPARE(f_.form->channelCountField->edit()->text(), QString("7"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit2")->text(), QString("7"));
         QCOMPARE(f_.form->model().rowCount(), 3);
         QCOMPARE(f_.form->model().columnCount(), 9);
         QCOMPARE(f_.text(0, 3), QString("Schritt 3"));

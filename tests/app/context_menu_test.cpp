@@ -37,7 +37,7 @@ private:
     }
     // The widget under the place and the point in it.
     std::pair<QWidget*, QPoint> target(Place place) const {
-        StepGrid* grid = f_.form->grid;
+        StepGrid* grid = f_.grid();
         switch (place) {
             case Place::CurrentCellEditor:
                 return {f_.editor(), f_.editor()->rect().center()};
@@ -65,7 +65,7 @@ private:
         QTimer closeOthers;
         connect(&closeOthers, &QTimer::timeout, [&] {
             QWidget* popup = QApplication::activePopupWidget();
-            if (popup && popup != f_.form->gridMenu) {
+            if (popup && popup != f_.child<QMenu>("popup_liste")) {
                 other = QString::fromLatin1(popup->metaObject()->className());
                 popup->close();
             }
@@ -80,7 +80,7 @@ private:
         return popup ? popup->objectName() : QString();
     }
     void choose(QAction* item) {
-        QMenu* menu = f_.form->gridMenu;
+        QMenu* menu = f_.child<QMenu>("popup_liste");
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     }
 
@@ -114,7 +114,7 @@ private slots:
         QFETCH(bool, insert);
         QFETCH(QStringList, after);
         QVERIFY(f_.focusCell(3, 2));
-        StepGrid* grid = f_.form->grid;
+        StepGrid* grid = f_.grid();
         const QModelIndex current = grid->currentIndex();
         const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
 
@@ -125,8 +125,8 @@ private slots:
         QCOMPARE(grid->selectionModel()->selectedIndexes(), selected);
         QCOMPARE(f_.form->currentStep(), 2);
 
-        choose(insert ? f_.form->insertStepAction : f_.form->deleteStepAction);
-        QVERIFY(!f_.form->gridMenu->isVisible());
+        choose(insert ? f_.child<QAction>("Zeileeinfgen") : f_.child<QAction>("Zeilelschen2"));
+        QVERIFY(!f_.child<QMenu>("popup_liste")->isVisible());
         QCOMPARE(channelOne(), after);
     }
 
@@ -138,7 +138,8 @@ private slots:
     void editorLeavesUndoKeysToTheWindow() {
         QFETCH(QKeySequence, keys);
         const bool undo = keys == QKeySequence(QKeySequence::Undo);
-        QAction* windowAction = undo ? f_.form->undoAction : f_.form->redoAction;
+        QAction* windowAction =
+            undo ? f_.child<QAction>("Rckgngig1") : f_.child<QAction>("Wiederherstellen1");
         QSignalSpy reached(windowAction, &QAction::triggered);
 
         QVERIFY(f_.focusCell(3, 2));
@@ -155,8 +156,8 @@ private slots:
         // With the window's actions off the keys still leave the text alone.
         QTest::keyClicks(f_.editor(), "5");
         const QString typed = f_.editor()->text();
-        f_.form->undoAction->setEnabled(false);
-        f_.form->redoAction->setEnabled(false);
+        f_.child<QAction>("Rckgngig1")->setEnabled(false);
+        f_.child<QAction>("Wiederherstellen1")->setEnabled(false);
         QTest::keySequence(f_.editor(), keys);
         QCOMPARE(f_.editor()->text(), typed);
     }

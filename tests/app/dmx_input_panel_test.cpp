@@ -50,10 +50,10 @@ class DmxInputPanelTest : public QObject {
         MainWindow& window = f_.shown();
         for (int row = 1; row <= 4; ++row)
             for (int col = 1; col <= 4; ++col) f_.put(col, row, std::to_string(row).c_str());
-        window.previewAction->trigger();
-        QVERIFY(window.previewWindow && QTest::qWaitForWindowExposed(window.previewWindow));
-        input = window.previewWindow->findChild<DmxInputPanel*>();
-        output = window.previewWindow->findChild<DmxOutputPanel*>();
+        child<QAction>(window, "Vorschau1")->trigger();
+        QVERIFY(openedPreview(window) && QTest::qWaitForWindowExposed(openedPreview(window)));
+        input = openedPreview(window)->findChild<DmxInputPanel*>();
+        output = openedPreview(window)->findChild<DmxOutputPanel*>();
         QVERIFY(input && output);
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -103,19 +103,19 @@ private slots:
         receive(frameOf({10, 20, 30}));
         QTest::mouseClick(input->takeIntoStepButton, Qt::LeftButton);
         QCOMPARE(f_.form->document().channels(), 3);
-        QCOMPARE(f_.form->channelCountField->edit()->text(), QStringLiteral("3"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("3"));
         QCOMPARE(channelsOf(2), (std::vector<std::string>{"10", "20", "30"}));
         QCOMPARE(f_.text(5, 2), QStringLiteral("30"));
         QCOMPARE(channelsOf(1), (std::vector<std::string>{"1", "1", "0"}));
         QCOMPARE(f_.cell(1, 2), std::string("2"));
-        QCOMPARE(f_.form->previewWindow->shownValues()[2], std::uint8_t{30});
-        QCOMPARE(f_.form->undoAction->text().remove('&'),
+        QCOMPARE(f_.preview()->shownValues()[2], std::uint8_t{30});
+        QCOMPARE(f_.child<QAction>("Rckgngig1")->text().remove('&'),
                  QString::fromUtf8("Rückgängig: DMX übernehmen"));
 
-        f_.form->undoAction->trigger();
+        f_.child<QAction>("Rckgngig1")->trigger();
         QCOMPARE(f_.form->document().channels(), 2);
         QCOMPARE(channelsOf(2), (std::vector<std::string>{"2", "2"}));
-        f_.form->redoAction->trigger();
+        f_.child<QAction>("Wiederherstellen1")->trigger();
         QCOMPARE(channelsOf(2), (std::vector<std::string>{"10", "20", "30"}));
     }
 
@@ -123,15 +123,15 @@ private slots:
         receive(frameOf({7, 8}));
         QTest::mouseClick(input->insertAsStepButton, Qt::LeftButton);
         QCOMPARE(f_.form->document().steps(), 5);
-        QCOMPARE(f_.form->stepCountField->edit()->text(), QStringLiteral("5"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit1")->text(), QStringLiteral("5"));
         QCOMPARE(f_.cell(1, 3), std::string("2"));
         QCOMPARE(channelsOf(3), (std::vector<std::string>{"7", "8"}));
         QCOMPARE(channelsOf(2), (std::vector<std::string>{"2", "2"}));
         QCOMPARE(channelsOf(4), (std::vector<std::string>{"3", "3"}));
         QCOMPARE(f_.form->currentStep(), 3);
-        QCOMPARE(f_.form->undoAction->text().remove('&'),
+        QCOMPARE(f_.child<QAction>("Rckgngig1")->text().remove('&'),
                  QString::fromUtf8("Rückgängig: DMX übernehmen"));
-        f_.form->undoAction->trigger();
+        f_.child<QAction>("Rckgngig1")->trigger();
         QCOMPARE(f_.form->document().steps(), 4);
         QCOMPARE(channelsOf(3), (std::vector<std::string>{"3", "3"}));
     }
@@ -148,7 +148,8 @@ private slots:
         input->insertAsStepButton->click();
         QCOMPARE(channelsOf(2), (std::vector<std::string>{"2", "2"}));
         QCOMPARE(f_.form->document().steps(), 4);
-        QVERIFY(!f_.form->undoAction->text().remove('&').contains(QString::fromUtf8("DMX")));
+        QVERIFY(
+            !f_.child<QAction>("Rckgngig1")->text().remove('&').contains(QString::fromUtf8("DMX")));
 
         input->inputUniverseField->setValue(3);
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Noch keine Werte empfangen"), kWaitMs);
@@ -172,7 +173,7 @@ private slots:
 
     void closingThePreviewStopsListening() {
         receive(frameOf({5}));
-        f_.form->previewWindow->close();
+        f_.preview()->close();
         QVERIFY(!input->dmxInputCheck->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(source->events().back().kind == SourceLog::Kind::Disconnect,
                                  kWaitMs);

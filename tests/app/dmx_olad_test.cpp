@@ -80,8 +80,8 @@ class DmxOladTest : public QObject {
         form.form->setFrameSinkFactory(
             [port = olad->port()] { return std::make_unique<OlaFrameSink>(port); });
         MainWindow& window = form.shown();
-        window.channelCountField->enter(static_cast<int>(kStepTwo.size()));
-        window.stepCountField->enter(3);
+        child<SpinControl>(window, "UpDown2")->setPosition(static_cast<int>(kStepTwo.size()));
+        child<SpinControl>(window, "UpDown1")->setPosition(3);
         const std::vector<int> stepOne = {1, 2, 3, 4, 5};
         const std::vector<int>* steps[] = {&stepOne, &kStepTwo, &kStepThree};
         for (int row = 1; row <= 3; ++row) {
@@ -89,8 +89,8 @@ class DmxOladTest : public QObject {
             for (std::size_t ch = 0; ch < kStepTwo.size(); ++ch)
                 form.put(int(ch) + 3, row, std::to_string((*steps[row - 1])[ch]).c_str());
         }
-        window.previewAction->trigger();
-        preview = window.previewWindow;
+        child<QAction>(window, "Vorschau1")->trigger();
+        preview = openedPreview(window);
         QVERIFY(preview && QTest::qWaitForWindowExposed(preview));
         previewPanel = preview->findChild<DmxOutputPanel*>();
         QVERIFY(previewPanel);
@@ -230,7 +230,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(receiver->frames().back().values == DmxFrame{});
 
-        form.form->previewAction->trigger();
+        form.child<QAction>("Vorschau1")->trigger();
         previewPanel->dmxOutputCheck->setChecked(true);
         const auto reopened = Clock::now();
         QTRY_VERIFY_WITH_TIMEOUT(heard(frameOf(kStepTwo), reopened), kWaitMs);

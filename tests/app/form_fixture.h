@@ -7,12 +7,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <source_location>
 
-#include "app/panels/count_field.h"
-#include "fake_dialogs.h"
-#include "app/main_window.h"
 #include "app/grid/step_grid.h"
 #include "app/grid/step_table_model.h"
+#include "app/main_window.h"
+#include "app/panels/spin_control.h"
+#include "app/preview/preview_window.h"
+#include "fake_dialogs.h"
+#include "named_child.h"
 
 // What the window keeps between runs (the preview's place) goes to a folder of this test
 // process, fresh for each run, never into the user's settings.
@@ -24,6 +27,11 @@ inline void keepSettingsInATestFolder() {
         return true;
     }();
     (void)pointed;
+}
+
+// The preview window once "Vorschau" has made it, else none.
+inline PreviewWindow* openedPreview(const MainWindow& window) {
+    return window.findChild<PreviewWindow*>(QStringLiteral("PreviewWindow"));
 }
 
 // A fresh window with fake dialogs, and the ways a test reaches into it as a user would.
@@ -42,6 +50,13 @@ struct FormFixture {
         form.reset();
         dialogs.reset();
     }
+    // A control of the window by its object name; a missing one stops the test.
+    template <typename T>
+    T* child(const char* objectName,
+             std::source_location where = std::source_location::current()) const {
+        return ::child<T>(*form, objectName, where);
+    }
+    PreviewWindow* preview() const { return openedPreview(*form); }
     MainWindow& shown() {
         form->show();
         form->activateWindow();
@@ -61,20 +76,20 @@ struct FormFixture {
         form->model().apply(form->document().setCell(col, row, text));
     }
     std::string cell(int col, int row) const { return form->table().cell(col, row); }
-    QLineEdit* editor() const { return qobject_cast<QLineEdit*>(form->grid->editorWidget()); }
+    QLineEdit* editor() const { return qobject_cast<QLineEdit*>(grid()->editorWidget()); }
     QPoint cellCentre(int col, int row) const {
-        return form->grid->visualRect(form->model().index(row - 1, col - 1)).center();
+        return grid()->visualRect(form->model().index(row - 1, col - 1)).center();
     }
     void click(int col, int row, Qt::KeyboardModifiers modifiers = {}) {
-        StepGrid* grid = form->grid;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cellCentre(col, row));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, modifiers, cellCentre(col, row));
     }
     // Clicks a cell with the grid focused and waits for its editor.
     bool focusCell(int col, int row) {
-        form->grid->setFocus();
+        grid()->setFocus();
         click(col, row);
         return QTest::qWaitFor([this] { return editor() != nullptr; });
     }
+    StepGrid* grid() const { return child<StepGrid>("StringGrid1"); }
     static void retype(QLineEdit* field, const QString& typed) {
         field->setFocus();
         field->selectAll();

@@ -43,13 +43,13 @@ class KeyboardTest : public QObject {
         return QTest::qWaitFor([this] {
             QLineEdit* editor = f_.editor();
             return editor && QApplication::focusWidget() == editor &&
-                   f_.form->grid->currentIndex().isValid();
+                   f_.grid()->currentIndex().isValid();
         });
     }
     // Right-clicks the current cell as the window system sends it and picks the item with the
     // keys, as a user does.
     void chooseFromGridMenu(QAction* item) {
-        QMenu* menu = f_.form->gridMenu;
+        QMenu* menu = f_.child<QMenu>("popup_liste");
         const QPoint at = f_.editor()->mapTo(f_.form.get(), f_.editor()->rect().center());
         QTest::mouseClick(f_.form->windowHandle(), Qt::RightButton, {}, at);
         QTRY_VERIFY(menu->isVisible());
@@ -77,34 +77,34 @@ private slots:
     }
 
     void undoInTheCountFieldTakesBackTheLastStepFirst() {
-        FormFixture::retype(f_.form->channelCountField->edit(), "504");
+        FormFixture::retype(f_.child<QLineEdit>("LabeledEdit2"), "504");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         typeIntoCell(3, 1, "77");
-        clickInto(f_.form->channelCountField->edit());
+        clickInto(f_.child<QLineEdit>("LabeledEdit2"));
 
         press(Qt::Key_Z);
         QCOMPARE(f_.cell(3, 1), std::string("0"));
         QCOMPARE(f_.form->document().channels(), 504);
         press(Qt::Key_Z);
         QCOMPARE(f_.form->document().channels(), 2);
-        QCOMPARE(f_.form->channelCountField->edit()->text(), QString("2"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit2")->text(), QString("2"));
         press(Qt::Key_Y);
         QCOMPARE(f_.form->document().channels(), 504);
         press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(f_.cell(3, 1), std::string("77"));
-        QCOMPARE(QApplication::focusWidget(), f_.form->channelCountField->edit());
+        QCOMPARE(QApplication::focusWidget(), f_.child<QLineEdit>("LabeledEdit2"));
     }
 
     void undoAfterAGenerationTakesItBack() {
-        f_.form->randomSwitchingAction->trigger();
-        QTest::mouseClick(f_.form->generatorPanel->generateButton, Qt::LeftButton);
+        f_.child<QAction>("zuflligeinschalten1")->trigger();
+        QTest::mouseClick(f_.child<GeneratorPanel>("PageControl1")->generateButton, Qt::LeftButton);
         QVERIFY(f_.form->document().steps() > 4);
         // The panel had the keyboard; hidden, it hands it to the grid, not to the step count.
         QVERIFY(f_.editor());
         QCOMPARE(QApplication::focusWidget(), f_.editor());
         press(Qt::Key_Z);
         QCOMPARE(f_.form->document().steps(), 4);
-        QCOMPARE(f_.form->stepCountField->edit()->text(), QString("4"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit1")->text(), QString("4"));
     }
 
     // The panel of the field opened from its menu entry.
@@ -112,23 +112,23 @@ private slots:
         switch (which) {
             case 0:
             case 1:
-                f_.form->randomSwitchingAction->trigger();
-                return which == 0 ? f_.form->generatorPanel->litField
-                                  : f_.form->generatorPanel->changesField;
+                f_.child<QAction>("zuflligeinschalten1")->trigger();
+                return which == 0 ? f_.child<GeneratorPanel>("PageControl1")->litField
+                                  : f_.child<GeneratorPanel>("PageControl1")->changesField;
             case 2:
-                f_.form->chaseAction->trigger();
-                return f_.form->chasePanel->brightness.field;
+                f_.child<QAction>("Lauflicht1")->trigger();
+                return f_.child<ChasePanel>("ChasePageControl")->brightness.field;
             default:
-                f_.form->colourSweepAction->trigger();
-                return f_.form->colourSweepPanel->offset.field;
+                f_.child<QAction>("Farbverlauf1")->trigger();
+                return f_.child<ColourSweepPanel>("SweepPageControl")->offset.field;
         }
     }
 
     void cancellingAPanelGivesTheKeyboardToTheGrid() {
         QLineEdit* field = generatorField(2);
         clickInto(field);
-        QTest::mouseClick(f_.form->chasePanel->cancelButton, Qt::LeftButton);
-        QVERIFY(!f_.form->chasePanel->isVisible());
+        QTest::mouseClick(f_.child<ChasePanel>("ChasePageControl")->cancelButton, Qt::LeftButton);
+        QVERIFY(!f_.child<ChasePanel>("ChasePageControl")->isVisible());
         QVERIFY(f_.editor());
         QCOMPARE(QApplication::focusWidget(), f_.editor());
     }
@@ -170,8 +170,8 @@ private slots:
     }
     void fieldMenusOfferNoUndoOfTheirOwn() {
         QFETCH(int, which);
-        QLineEdit* field = which == 0   ? f_.form->stepCountField->edit()
-                           : which == 1 ? f_.form->channelCountField->edit()
+        QLineEdit* field = which == 0   ? f_.child<QLineEdit>("LabeledEdit1")
+                           : which == 1 ? f_.child<QLineEdit>("LabeledEdit2")
                                         : generatorField(which - 2);
         clickInto(field);
         QTest::keyClicks(field, "1");
@@ -205,7 +205,7 @@ private slots:
         QFETCH(int, row);
         putSteps();
         QVERIFY(f_.focusCell(3, row));
-        chooseFromGridMenu(f_.form->deleteStepAction);
+        chooseFromGridMenu(f_.child<QAction>("Zeilelschen2"));
         QCOMPARE(f_.form->document().steps(), 3);
         QVERIFY(keyboardInEditor());
         QCOMPARE(f_.form->currentStep(), std::min(row, 3));
@@ -214,9 +214,9 @@ private slots:
     }
 
     void deleteOfTheOnlyStepKeepsTheKeyboard() {
-        f_.form->stepCountField->enter(1);
+        f_.child<SpinControl>("UpDown1")->setPosition(1);
         QVERIFY(f_.focusCell(4, 1));
-        chooseFromGridMenu(f_.form->deleteStepAction);
+        chooseFromGridMenu(f_.child<QAction>("Zeilelschen2"));
         QVERIFY(keyboardInEditor());
         QTest::keyClicks(QApplication::focusWidget(), "8");
         QCOMPARE(f_.cell(4, 1), std::string("8"));
@@ -224,34 +224,38 @@ private slots:
 
     void everyOperationLeavesTheEditorOpen_data() {
         QTest::addColumn<std::function<void(MainWindow&)>>("operation");
-        const auto trigger = [](QAction* MainWindow::*action) {
+        const auto trigger = [](const char* action) {
             return std::function<void(MainWindow&)>(
-                [action](MainWindow& form) { (form.*action)->trigger(); });
+                [action](MainWindow& form) { child<QAction>(form, action)->trigger(); });
         };
-        QTest::newRow("insert") << trigger(&MainWindow::insertStepAction);
-        QTest::newRow("undo from the menu") << trigger(&MainWindow::undoAction);
+        QTest::newRow("insert") << trigger("Zeileeinfgen");
+        QTest::newRow("undo from the menu") << trigger("Rckgngig1");
         QTest::newRow("redo from the menu")
             << std::function<void(MainWindow&)>([](MainWindow& form) {
-                   form.undoAction->trigger();
-                   form.redoAction->trigger();
+                   child<QAction>(form, "Rckgngig1")->trigger();
+                   child<QAction>(form, "Wiederherstellen1")->trigger();
                });
-        QTest::newRow("shift right") << std::function<void(MainWindow&)>(
-            [](MainWindow& form) { QTest::mouseClick(form.shiftRightButton, Qt::LeftButton); });
-        QTest::newRow("copy down") << std::function<void(MainWindow&)>(
-            [](MainWindow& form) { QTest::mouseClick(form.copyDownButton, Qt::LeftButton); });
-        QTest::newRow("copy up") << std::function<void(MainWindow&)>(
-            [](MainWindow& form) { QTest::mouseClick(form.copyUpButton, Qt::LeftButton); });
-        QTest::newRow("colour") << std::function<void(MainWindow&)>([](MainWindow& form) {
-            form.channelCountField->enter(3);
-            form.grid->setFocus();
-            QTest::mouseClick(form.colourButton, Qt::LeftButton);
+        QTest::newRow("shift right") << std::function<void(MainWindow&)>([](MainWindow& form) {
+            QTest::mouseClick(child<QToolButton>(form, "SpeedButton1"), Qt::LeftButton);
         });
-        QTest::newRow("save") << std::function<void(MainWindow&)>(
-            [](MainWindow& form) { QTest::mouseClick(form.saveButton, Qt::LeftButton); });
+        QTest::newRow("copy down") << std::function<void(MainWindow&)>([](MainWindow& form) {
+            QTest::mouseClick(child<QToolButton>(form, "SpeedButton3"), Qt::LeftButton);
+        });
+        QTest::newRow("copy up") << std::function<void(MainWindow&)>([](MainWindow& form) {
+            QTest::mouseClick(child<QToolButton>(form, "SpeedButton6"), Qt::LeftButton);
+        });
+        QTest::newRow("colour") << std::function<void(MainWindow&)>([](MainWindow& form) {
+            child<SpinControl>(form, "UpDown2")->setPosition(3);
+            child<StepGrid>(form, "StringGrid1")->setFocus();
+            QTest::mouseClick(child<QToolButton>(form, "SpeedButton7"), Qt::LeftButton);
+        });
+        QTest::newRow("save") << std::function<void(MainWindow&)>([](MainWindow& form) {
+            QTest::mouseClick(child<QPushButton>(form, "Button2"), Qt::LeftButton);
+        });
         QTest::newRow("load") << std::function<void(MainWindow&)>([](MainWindow& form) {
-            QTest::mouseClick(form.saveButton, Qt::LeftButton);
-            form.grid->setFocus();
-            QTest::mouseClick(form.loadButton, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(form, "Button2"), Qt::LeftButton);
+            child<StepGrid>(form, "StringGrid1")->setFocus();
+            QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
         });
     }
     void everyOperationLeavesTheEditorOpen() {
@@ -263,7 +267,7 @@ private slots:
         QTest::keyClicks(f_.editor(), "6");
         operation(*f_.form);
         QVERIFY(keyboardInEditor());
-        const QModelIndex current = f_.form->grid->currentIndex();
+        const QModelIndex current = f_.grid()->currentIndex();
         QTest::keyClicks(QApplication::focusWidget(), "7");
         QCOMPARE(f_.cell(current.column() + 1, current.row() + 1).back(), '7');
     }

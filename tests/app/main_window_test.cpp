@@ -55,22 +55,24 @@ private slots:
             QCOMPARE(shown(0, r), QString("Schritt %1").arg(r));
             for (int c = 1; c <= 4; ++c) QCOMPARE(shown(c, r), QString("0"));
         }
-        QCOMPARE(form_->stepCountField->edit()->text(), QString("4"));
-        QCOMPARE(form_->channelCountField->edit()->text(), QString("2"));
+        QCOMPARE(child<QLineEdit>(*form_, "LabeledEdit1")->text(), QString("4"));
+        QCOMPARE(child<QLineEdit>(*form_, "LabeledEdit2")->text(), QString("2"));
     }
 
     void layoutAsDesigned() {
         shownForm();
-        QCOMPARE(form_->stepCountField->edit()->geometry(), QRect(104, 32, 121, 21));
-        QCOMPARE(form_->channelCountField->spin()->geometry(), QRect(377, 32, 15, 21));
-        QCOMPARE(form_->controlPanel->height(), 121);
-        QCOMPARE(form_->grid->horizontalHeader()->defaultSectionSize(), 64);
-        QCOMPARE(form_->grid->verticalHeader()->defaultSectionSize(), 24);
-        QCOMPARE(form_->stepCountField->caption()->text(),
+        QCOMPARE(child<QLineEdit>(*form_, "LabeledEdit1")->geometry(), QRect(104, 32, 121, 21));
+        QCOMPARE(child<SpinControl>(*form_, "UpDown2")->geometry(), QRect(377, 32, 15, 21));
+        QCOMPARE(child<QWidget>(*form_, "Panel1")->height(), 121);
+        QCOMPARE(child<StepGrid>(*form_, "StringGrid1")->horizontalHeader()->defaultSectionSize(),
+                 64);
+        QCOMPARE(child<StepGrid>(*form_, "StringGrid1")->verticalHeader()->defaultSectionSize(),
+                 24);
+        QCOMPARE(child<QLabel>(*form_, "LabeledEdit1Label")->text(),
                  QString::fromUtf8("Anzahl der Schritte"));
-        QCOMPARE(form_->channelCountField->caption()->text(),
+        QCOMPARE(child<QLabel>(*form_, "LabeledEdit2Label")->text(),
                  QString::fromUtf8("Anzahl der Kanäle"));
-        QVERIFY(!form_->generatorPanel->isVisible());
+        QVERIFY(!child<GeneratorPanel>(*form_, "PageControl1")->isVisible());
     }
 
     void typingTheStepCountResizesAtEveryDigit_data() {
@@ -84,10 +86,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QList<int>, steps);
         shownForm();
-        retype(form_->stepCountField->edit(), {});
+        retype(child<QLineEdit>(*form_, "LabeledEdit1"), {});
         QCOMPARE(form_->model().rowCount(), 4);
         for (int i = 0; i < typed.size(); ++i) {
-            QTest::keyClick(form_->stepCountField->edit(), typed[i].toLatin1());
+            QTest::keyClick(child<QLineEdit>(*form_, "LabeledEdit1"), typed[i].toLatin1());
             QCOMPARE(form_->table().rowCount(), steps[i] + 1);
             QCOMPARE(form_->model().rowCount(), steps[i]);
         }
@@ -96,19 +98,19 @@ private slots:
 
     void arrowsStopAtTheRange() {
         shownForm();
-        retype(form_->stepCountField->edit(), "1");
-        QTest::mouseClick(form_->stepCountField->spin()->downButton(), Qt::LeftButton);
-        QCOMPARE(form_->stepCountField->edit()->text(), QString("1"));
+        retype(child<QLineEdit>(*form_, "LabeledEdit1"), "1");
+        QTest::mouseClick(child<SpinControl>(*form_, "UpDown1")->downButton(), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(*form_, "LabeledEdit1")->text(), QString("1"));
         QCOMPARE(form_->document().steps(), 1);
-        QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Down);
+        QTest::keyClick(child<QLineEdit>(*form_, "LabeledEdit1"), Qt::Key_Down);
         QCOMPARE(form_->document().steps(), 1);
-        QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Up);
+        QTest::keyClick(child<QLineEdit>(*form_, "LabeledEdit1"), Qt::Key_Up);
         QCOMPARE(form_->document().steps(), 2);
         QCOMPARE(form_->model().rowCount(), 2);
 
-        retype(form_->channelCountField->edit(), "504");
-        QTest::mouseClick(form_->channelCountField->spin()->upButton(), Qt::LeftButton);
-        QCOMPARE(form_->channelCountField->edit()->text(), QString("504"));
+        retype(child<QLineEdit>(*form_, "LabeledEdit2"), "504");
+        QTest::mouseClick(child<SpinControl>(*form_, "UpDown2")->upButton(), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(*form_, "LabeledEdit2")->text(), QString("504"));
         QCOMPARE(form_->model().columnCount(), 506);
     }
 
@@ -116,17 +118,17 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         f_.create();
         shownForm();
-        retype(form_->stepCountField->edit(), "999");
-        QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Up);
-        QCOMPARE(form_->stepCountField->edit()->text(), QString("1.000"));
+        retype(child<QLineEdit>(*form_, "LabeledEdit1"), "999");
+        QTest::keyClick(child<QLineEdit>(*form_, "LabeledEdit1"), Qt::Key_Up);
+        QCOMPARE(child<QLineEdit>(*form_, "LabeledEdit1")->text(), QString("1.000"));
         QCOMPARE(form_->document().steps(), 1000);
         QCOMPARE(form_->table().rowCount(), 1001);
-        QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Up);
-        QCOMPARE(form_->stepCountField->edit()->text(), QString("1.000"));
-        retype(form_->stepCountField->edit(), "1.000");
+        QTest::keyClick(child<QLineEdit>(*form_, "LabeledEdit1"), Qt::Key_Up);
+        QCOMPARE(child<QLineEdit>(*form_, "LabeledEdit1")->text(), QString("1.000"));
+        retype(child<QLineEdit>(*form_, "LabeledEdit1"), "1.000");
         QCOMPARE(form_->document().steps(), 1000);
-        QTest::keyClick(form_->stepCountField->edit(), Qt::Key_Down);
-        QCOMPARE(form_->stepCountField->edit()->text(), QString("999"));
+        QTest::keyClick(child<QLineEdit>(*form_, "LabeledEdit1"), Qt::Key_Down);
+        QCOMPARE(child<QLineEdit>(*form_, "LabeledEdit1")->text(), QString("999"));
     }
 
     void typingIntoACellChangesItAtEveryKeystroke() {
@@ -139,7 +141,8 @@ private slots:
         QTest::keyClick(cellEditor(), Qt::Key_Tab);
         QCOMPARE(shown(3, 2), QString("255"));
         QTRY_VERIFY(cellEditor());
-        QCOMPARE(form_->grid->currentIndex(), form_->model().index(1, 3));
+        QCOMPARE(child<StepGrid>(*form_, "StringGrid1")->currentIndex(),
+                 form_->model().index(1, 3));
     }
 
     void movingWithTheArrowKeysRefreshes() {
@@ -154,11 +157,13 @@ private slots:
         // Left and Right move the caret inside the text, and leave the cell only at its ends.
         QTest::keyClick(cellEditor(), Qt::Key_Left);
         QTest::keyClick(cellEditor(), Qt::Key_Right);
-        QCOMPARE(form_->grid->currentIndex(), form_->model().index(1, 0));
+        QCOMPARE(child<StepGrid>(*form_, "StringGrid1")->currentIndex(),
+                 form_->model().index(1, 0));
         QCOMPARE(form_->table().cell(1, 2), std::string("abc"));
         QTest::keyClick(cellEditor(), Qt::Key_Right);
         QCOMPARE(shown(1, 2), QString("0"));
-        QCOMPARE(form_->grid->currentIndex(), form_->model().index(1, 1));
+        QCOMPARE(child<StepGrid>(*form_, "StringGrid1")->currentIndex(),
+                 form_->model().index(1, 1));
     }
 
     void editorStaysOpenAfterEnterAndEscape() {
@@ -180,25 +185,25 @@ private slots:
         focusCell(4, 3);
         QTest::keyClicks(cellEditor(), " 7");
         QCOMPARE(form_->table().cell(4, 3), std::string(" 7"));
-        form_->channelCountField->edit()->setFocus();
+        child<QLineEdit>(*form_, "LabeledEdit2")->setFocus();
         QTRY_COMPARE(shown(4, 3), QString("7"));
     }
 
     void modelPassesTheModelTester() {
         QAbstractItemModelTester tester(&form_->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        form_->stepCountField->enter(30);
-        form_->channelCountField->enter(40);
+        child<SpinControl>(*form_, "UpDown1")->setPosition(30);
+        child<SpinControl>(*form_, "UpDown2")->setPosition(40);
         // The current cell goes with the removed rows and columns: the grid moves it, which must
         // not refresh or resize in the middle of the removal.
         shownForm();
-        form_->grid->setFocus();
-        form_->grid->setCurrentIndex(form_->model().index(25, 35));
+        child<StepGrid>(*form_, "StringGrid1")->setFocus();
+        child<StepGrid>(*form_, "StringGrid1")->setCurrentIndex(form_->model().index(25, 35));
         QTRY_VERIFY(cellEditor());
-        form_->stepCountField->enter(3);
-        QCOMPARE(form_->grid->currentIndex().row(), 2);
+        child<SpinControl>(*form_, "UpDown1")->setPosition(3);
+        QCOMPARE(child<StepGrid>(*form_, "StringGrid1")->currentIndex().row(), 2);
         QCOMPARE(shown(0, 3), QString("Schritt 3"));
-        form_->channelCountField->enter(1);
+        child<SpinControl>(*form_, "UpDown2")->setPosition(1);
         QCOMPARE(form_->model().columnCount(), 3);
     }
 
@@ -206,8 +211,8 @@ private slots:
     // a hash of the index's row, column and id. Cells that share hash values make every removal
     // of rows, and closing the window, run through all the others (minutes for 20 000 cells).
     void readCellsHashApartAndFollowTheRows() {
-        form_->stepCountField->enter(1000);
-        form_->channelCountField->enter(504);
+        child<SpinControl>(*form_, "UpDown1")->setPosition(1000);
+        child<SpinControl>(*form_, "UpDown2")->setPosition(504);
         const StepTableModel& model = form_->model();
         constexpr int kReadRows = 40;
         constexpr int kReadColumns = 500;
@@ -228,7 +233,7 @@ private slots:
         QVERIFY2(buckets.size() > 12000, qPrintable(QString::number(buckets.size())));
 
         const QPersistentModelIndex kept = read[3 * kReadColumns + 7];
-        form_->stepCountField->enter(4);
+        child<SpinControl>(*form_, "UpDown1")->setPosition(4);
         QCOMPARE(kept.row(), 3);
         QCOMPARE(kept.column(), 7);
         QCOMPARE(QModelIndex(kept), model.index(3, 7));

@@ -25,7 +25,7 @@ class MenuKeysTest : public QObject {
     void prepare() {
         f_.create();
         f_.shown();
-        f_.form->channelCountField->enter(4);
+        f_.child<SpinControl>("UpDown2")->setPosition(4);
         for (int r = 1; r <= 4; ++r)
             for (int c = kFirstChannelCol; c < kFirstChannelCol + 4; ++c)
                 f_.put(c, r, std::to_string(10 * r + c).c_str());
@@ -51,39 +51,38 @@ class MenuKeysTest : public QObject {
 
     struct StepCase {
         const char* name;
-        QAction* MainWindow::*action;
+        const char* action;
         QKeyCombination key;
         // What the panel's button or the grid's context menu runs.
         std::function<void(MainWindow&)> byHand;
     };
     static std::vector<StepCase> stepCases() {
-        const auto button = [](QToolButton* MainWindow::*which) {
-            return [which](MainWindow& form) { QTest::mouseClick(form.*which, Qt::LeftButton); };
+        const auto button = [](const char* which) {
+            return [which](MainWindow& form) {
+                QTest::mouseClick(child<QToolButton>(form, which), Qt::LeftButton);
+            };
         };
-        const auto item = [](QAction* MainWindow::*which) {
-            return [which](MainWindow& form) { (form.*which)->trigger(); };
+        const auto item = [](const char* which) {
+            return [which](MainWindow& form) { child<QAction>(form, which)->trigger(); };
         };
         constexpr auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
         constexpr auto ctrlShiftAlt = ctrlAlt | Qt::ShiftModifier;
         return {
-            {"shift right", &MainWindow::shiftRightAction, ctrlAlt | Qt::Key_Right,
-             button(&MainWindow::shiftRightButton)},
-            {"shift left", &MainWindow::shiftLeftAction, ctrlAlt | Qt::Key_Left,
-             button(&MainWindow::shiftLeftButton)},
-            {"rotate right", &MainWindow::rotateRightAction, ctrlShiftAlt | Qt::Key_Right,
-             button(&MainWindow::rotateRightButton)},
-            {"rotate left", &MainWindow::rotateLeftAction, ctrlShiftAlt | Qt::Key_Left,
-             button(&MainWindow::rotateLeftButton)},
-            {"copy down", &MainWindow::copyDownAction, ctrlAlt | Qt::Key_Down,
-             button(&MainWindow::copyDownButton)},
-            {"copy up", &MainWindow::copyUpAction, ctrlAlt | Qt::Key_Up,
-             button(&MainWindow::copyUpButton)},
-            {"insert step", &MainWindow::insertStepMenuAction, ctrlAlt | Qt::Key_I,
-             item(&MainWindow::insertStepAction)},
-            {"delete step", &MainWindow::deleteStepMenuAction, ctrlAlt | Qt::Key_D,
-             item(&MainWindow::deleteStepAction)},
-            {"colour", &MainWindow::colourAction, ctrlAlt | Qt::Key_F,
-             button(&MainWindow::colourButton)},
+            {"shift right", "Kanlenachrechtsschieben1", ctrlAlt | Qt::Key_Right,
+             button("SpeedButton1")},
+            {"shift left", "Kanlenachlinksschieben1", ctrlAlt | Qt::Key_Left,
+             button("SpeedButton4")},
+            {"rotate right", "Kanlenachrechtsrotieren1", ctrlShiftAlt | Qt::Key_Right,
+             button("SpeedButton2")},
+            {"rotate left", "Kanlenachlinksrotieren1", ctrlShiftAlt | Qt::Key_Left,
+             button("SpeedButton5")},
+            {"copy down", "IndenSchrittdarunterkopieren1", ctrlAlt | Qt::Key_Down,
+             button("SpeedButton3")},
+            {"copy up", "IndenSchrittdarberkopieren1", ctrlAlt | Qt::Key_Up,
+             button("SpeedButton6")},
+            {"insert step", "Zeileeinfgen1", ctrlAlt | Qt::Key_I, item("Zeileeinfgen")},
+            {"delete step", "Zeilelschen1", ctrlAlt | Qt::Key_D, item("Zeilelschen2")},
+            {"colour", "RGBFarbeeinstellen1", ctrlAlt | Qt::Key_F, button("SpeedButton7")},
         };
     }
     // The mnemonic letters of the entries, each entry's once; an entry without one counts as "".
@@ -114,7 +113,7 @@ private slots:
         QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
                                      "Schritt", "Ansicht"}));
         QStringList entries;
-        for (const QAction* action : f_.form->stepMenu->actions())
+        for (const QAction* action : f_.child<QMenu>("Schritt1")->actions())
             if (!action->isSeparator())
                 entries << action->text().remove('&') + " " + action->shortcut().toString();
         QCOMPARE(entries,
@@ -128,7 +127,7 @@ private slots:
                               QString::fromUtf8("Zeile löschen Ctrl+Alt+D"),
                               QString::fromUtf8("RGB-Farbe einstellen … Ctrl+Alt+F")}));
         QStringList file;
-        for (const QAction* action : f_.form->fileMenu->actions().mid(0, 2))
+        for (const QAction* action : f_.child<QMenu>("Datei1")->actions().mid(0, 2))
             file << action->text().remove('&') + " " + action->shortcut().toString();
         QCOMPARE(file, (QStringList{QString::fromUtf8("Laden … Ctrl+O"),
                                     QString::fromUtf8("Speichern … Ctrl+S")}));
@@ -136,7 +135,8 @@ private slots:
 
     void everyMenuAndEntryHasItsOwnMnemonic() {
         f_.create();
-        QList<QList<QAction*>> levels{f_.form->menuBar()->actions(), f_.form->gridMenu->actions()};
+        QList<QList<QAction*>> levels{f_.form->menuBar()->actions(),
+                                      f_.child<QMenu>("popup_liste")->actions()};
         for (const QAction* menu : f_.form->menuBar()->actions()) levels << menu->menu()->actions();
         QSet<QString> keys;
         for (const QList<QAction*>& level : levels) {
@@ -179,14 +179,14 @@ private slots:
 
         // The menu entry is the same key.
         prepare();
-        ((*f_.form).*step.action)->trigger();
+        f_.child<QAction>(step.action)->trigger();
         QCOMPARE(outcome().cells, byHand.cells);
         QVERIFY(keyboardInEditor());
     }
 
     void stepKeysWorkFromACountField() {
         prepare();
-        QLineEdit* steps = f_.form->stepCountField->edit();
+        QLineEdit* steps = f_.child<QLineEdit>("LabeledEdit1");
         steps->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), steps);
         QTest::keyClick(steps, Qt::Key_Right, Qt::ControlModifier | Qt::AltModifier);
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(quint8(bytes[512 + 9]), quint8(255));
         QVERIFY(keyboardInEditor());
 
-        f_.form->stepCountField->enter(9);
+        f_.child<SpinControl>("UpDown1")->setPosition(9);
         f_.dialogs->openName = dir.filePath("show.dmx");
         QVERIFY(f_.focusCell(kFirstChannelCol, 1));
         QTest::keyClick(f_.editor(), Qt::Key_O, Qt::ControlModifier);
@@ -247,32 +247,32 @@ private slots:
         prepare();
         QTest::keyClicks(f_.editor(), "300");
         QTest::keyClick(f_.editor(), Qt::Key_Tab, Qt::ControlModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), f_.form->loadButton);
+        QTRY_COMPARE(QApplication::focusWidget(), f_.child<QPushButton>("Button1"));
         // Left as by a click elsewhere: the grid refreshed.
         QCOMPARE(f_.text(kFirstChannelCol + 1, 2), QString("255"));
         // The panel in its reading order, then the grid again with its editor.
-        QTest::keyClick(f_.form->loadButton, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), f_.form->stepCountField->edit());
+        QTest::keyClick(f_.child<QPushButton>("Button1"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f_.child<QLineEdit>("LabeledEdit1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), f_.form->channelCountField->edit());
+        QCOMPARE(QApplication::focusWidget(), f_.child<QLineEdit>("LabeledEdit2"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), f_.form->saveButton);
+        QCOMPARE(QApplication::focusWidget(), f_.child<QPushButton>("Button2"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(keyboardInEditor());
         QCOMPARE(f_.form->currentStep(), 2);
 
         QTest::keyClick(f_.editor(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), f_.form->saveButton);
+        QTRY_COMPARE(QApplication::focusWidget(), f_.child<QPushButton>("Button2"));
         // From the grid itself, its editor closed.
-        QTest::keyClick(f_.form->saveButton, Qt::Key_Tab);
+        QTest::keyClick(f_.child<QPushButton>("Button2"), Qt::Key_Tab);
         QVERIFY(keyboardInEditor());
-        f_.form->grid->closeEditorKeepingKeyboard();
-        QCOMPARE(QApplication::focusWidget(), f_.form->grid);
-        QTest::keyClick(f_.form->grid, Qt::Key_Tab, Qt::ControlModifier);
-        QTRY_COMPARE(QApplication::focusWidget(), f_.form->loadButton);
+        f_.grid()->closeEditorKeepingKeyboard();
+        QCOMPARE(QApplication::focusWidget(), f_.grid());
+        QTest::keyClick(f_.grid(), Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), f_.child<QPushButton>("Button1"));
         // Sent there on purpose, the keyboard stays with the button after its operation.
-        QTest::keyClick(f_.form->loadButton, Qt::Key_Space);
-        QCOMPARE(QApplication::focusWidget(), f_.form->loadButton);
+        QTest::keyClick(f_.child<QPushButton>("Button1"), Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), f_.child<QPushButton>("Button1"));
     }
 
     void theWindowKeepsItsPanelWhole() {
@@ -281,12 +281,12 @@ private slots:
         QCOMPARE(form.size(), QSize(783, 540));
         form.resize(200, 150);
         QTRY_VERIFY(form.width() < 783);
-        const QRect panel = form.controlPanel->rect();
-        for (const QWidget* child : form.controlPanel->findChildren<QWidget*>())
+        const QRect panel = child<QWidget>(form, "Panel1")->rect();
+        for (const QWidget* child : child<QWidget>(form, "Panel1")->findChildren<QWidget*>())
             if (child->isVisible())
                 QVERIFY2(panel.contains(child->geometry()), qPrintable(child->objectName()));
-        QCOMPARE(form.controlPanel->height(), 121);
-        QVERIFY(form.grid->height() > 0);
+        QCOMPARE(child<QWidget>(form, "Panel1")->height(), 121);
+        QVERIFY(child<StepGrid>(form, "StringGrid1")->height() > 0);
     }
 };
 

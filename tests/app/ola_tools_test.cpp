@@ -115,10 +115,10 @@ class OlaToolsTest : public QObject {
         form.form->setFrameSinkFactory([] { return std::make_unique<OlaFrameSink>(); });
         form.form->setFrameSourceFactory([] { return std::make_unique<OlaFrameSource>(); });
         MainWindow& window = form.shown();
-        window.previewAction->trigger();
-        QVERIFY(window.previewWindow && QTest::qWaitForWindowExposed(window.previewWindow));
-        input = window.previewWindow->findChild<DmxInputPanel*>();
-        output = window.previewWindow->findChild<DmxOutputPanel*>();
+        child<QAction>(window, "Vorschau1")->trigger();
+        QVERIFY(openedPreview(window) && QTest::qWaitForWindowExposed(openedPreview(window)));
+        input = openedPreview(window)->findChild<DmxInputPanel*>();
+        output = openedPreview(window)->findChild<DmxOutputPanel*>();
         QVERIFY(input && output);
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -126,8 +126,8 @@ class OlaToolsTest : public QObject {
     }
     // Three steps of three channels, hold 10 and dim 5, exported as a show.
     QString exportThreeSteps() {
-        form.form->channelCountField->enter(3);
-        form.form->stepCountField->enter(3);
+        form.child<SpinControl>("UpDown2")->setPosition(3);
+        form.child<SpinControl>("UpDown1")->setPosition(3);
         const char* values[3][3] = {{"10", "20", "30"}, {"40", "50", "60"}, {"255", "0", "128"}};
         for (int row = 1; row <= 3; ++row) {
             form.put(1, row, "10");
@@ -135,7 +135,7 @@ class OlaToolsTest : public QObject {
             for (int ch = 0; ch < 3; ++ch) form.put(ch + 3, row, values[row - 1][ch]);
         }
         form.dialogs->exportName = folder->filePath(QStringLiteral("three"));
-        form.form->exportShowAction->trigger();
+        form.child<QAction>("AlsOLAShowexportieren1")->trigger();
         if (!form.dialogs->errors.isEmpty())
             qWarning("%s", qPrintable(form.dialogs->errors.join(' ')));
         return folder->filePath(QStringLiteral("three.olashow"));
@@ -177,7 +177,7 @@ private slots:
         QTest::mouseClick(input->takeIntoStepButton, Qt::LeftButton);
         QCOMPARE(channelsOf(2), (std::vector<std::string>{"10", "20", "30"}));
         QCOMPARE(form.form->document().channels(), 3);
-        QCOMPARE(form.form->channelCountField->edit()->text(), QStringLiteral("3"));
+        QCOMPARE(form.child<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("3"));
     }
 
     void aRestartedDaemonIsHeardAgainWithinTwoSeconds() {

@@ -69,19 +69,19 @@ private slots:
     void cleanup() { f_.destroy(); }
 
     void menuHoldsBothAfterTheRandomGenerator() {
-        QCOMPARE(f_.form->menuBar()->actions().constFirst()->menu(), f_.form->sequencesMenu);
+        QCOMPARE(f_.form->menuBar()->actions().constFirst()->menu(), f_.child<QMenu>("Verlufe1"));
         QStringList entries;
-        for (const QAction* action : f_.form->sequencesMenu->actions())
+        for (const QAction* action : f_.child<QMenu>("Verlufe1")->actions())
             entries << action->text().remove('&');
         QCOMPARE(entries, (QStringList{QString::fromUtf8("zufällig einschalten"), "Lauflicht",
                                        "Farbverlauf"}));
     }
 
     void panelsOpenAtTheRandomPanelsPlaceOneAtATime() {
-        f_.form->channelCountField->enter(6);
-        f_.form->randomSwitchingAction->trigger();
-        f_.form->chaseAction->trigger();
-        ChasePanel* chase = f_.form->chasePanel;
+        f_.child<SpinControl>("UpDown2")->setPosition(6);
+        f_.child<QAction>("zuflligeinschalten1")->trigger();
+        f_.child<QAction>("Lauflicht1")->trigger();
+        ChasePanel* chase = f_.child<ChasePanel>("ChasePageControl");
         checkOpenedLikeTheRandomPanel(chase, "Lauflicht");
         QCOMPARE(chase->firstChannel.field->text(), QString("1"));
         QCOMPARE(chase->lastChannel.field->text(), QString("6"));
@@ -93,24 +93,25 @@ private slots:
         QCOMPARE(directions, (QStringList{"nach rechts", "nach links", "hin und her"}));
         QCOMPARE(chase->directionChoice->currentText(), QString("nach rechts"));
 
-        f_.form->colourSweepAction->trigger();
-        ColourSweepPanel* sweep = f_.form->colourSweepPanel;
+        f_.child<QAction>("Farbverlauf1")->trigger();
+        ColourSweepPanel* sweep = f_.child<ColourSweepPanel>("SweepPageControl");
         checkOpenedLikeTheRandomPanel(sweep, "Farbverlauf");
         QCOMPARE(sweep->steps.field->text(), QString("12"));
         QCOMPARE(sweep->offset.field->text(), QString("0"));
         QCOMPARE(sweep->brightness.field->text(), QString("255"));
 
-        f_.form->randomSwitchingAction->trigger();
-        checkOpenedLikeTheRandomPanel(f_.form->generatorPanel, "zufällig einschalten");
+        f_.child<QAction>("zuflligeinschalten1")->trigger();
+        checkOpenedLikeTheRandomPanel(f_.child<GeneratorPanel>("PageControl1"),
+                                      "zufällig einschalten");
     }
 
     void lastChannelKeepsWhatItHoldsOnceOpened() {
-        f_.form->chaseAction->trigger();
-        enter(f_.form->chasePanel->lastChannel, "7");
-        QTest::mouseClick(f_.form->chasePanel->cancelButton, Qt::LeftButton);
-        f_.form->channelCountField->enter(9);
-        f_.form->chaseAction->trigger();
-        QCOMPARE(f_.form->chasePanel->lastChannel.spin->position(), 7);
+        f_.child<QAction>("Lauflicht1")->trigger();
+        enter(f_.child<ChasePanel>("ChasePageControl")->lastChannel, "7");
+        QTest::mouseClick(f_.child<ChasePanel>("ChasePageControl")->cancelButton, Qt::LeftButton);
+        f_.child<SpinControl>("UpDown2")->setPosition(9);
+        f_.child<QAction>("Lauflicht1")->trigger();
+        QCOMPARE(f_.child<ChasePanel>("ChasePageControl")->lastChannel.spin->position(), 7);
     }
 
     void chaseWritesItsStepsAndIsOneUndoStep_data() {
@@ -124,13 +125,13 @@ private slots:
     void chaseWritesItsStepsAndIsOneUndoStep() {
         QFETCH(int, direction);
         QFETCH(QStringList, firstChannel);
-        f_.form->channelCountField->enter(3);
+        f_.child<SpinControl>("UpDown2")->setPosition(3);
         putStep(1, {"12", "34", "7", "8", "9"});
         putStep(3, {"1", "1", "200", "200", "200"});
         f_.put(kFirstChannelCol + 3, 2, "44");  // channel 4, outside the count
         const auto before = everyCell();
-        f_.form->chaseAction->trigger();
-        ChasePanel* panel = f_.form->chasePanel;
+        f_.child<QAction>("Lauflicht1")->trigger();
+        ChasePanel* panel = f_.child<ChasePanel>("ChasePageControl");
         enter(panel->firstChannel, "2");
         enter(panel->lastChannel, "5");
         enter(panel->width, "2");
@@ -143,8 +144,8 @@ private slots:
         const int steps = direction == 2 ? 6 : 4;
         QCOMPARE(f_.form->document().steps(), steps);
         QCOMPARE(f_.form->document().channels(), 5);
-        QCOMPARE(f_.form->stepCountField->edit()->text(), QString::number(steps));
-        QCOMPARE(f_.form->channelCountField->edit()->text(), QString("5"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit1")->text(), QString::number(steps));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit2")->text(), QString("5"));
         QCOMPARE(f_.form->model().rowCount(), steps);
         QCOMPARE(f_.form->model().columnCount(), 7);
         QStringList shown;
@@ -158,21 +159,21 @@ private slots:
             QCOMPARE(std::count(lit.begin(), lit.end(), "0"), 3);
         }
 
-        QCOMPARE(f_.form->undoAction->text().remove('&'),
+        QCOMPARE(f_.child<QAction>("Rckgngig1")->text().remove('&'),
                  QString::fromUtf8("Rückgängig: Lauflicht"));
-        f_.form->grid->setFocus();
+        f_.grid()->setFocus();
         press(Qt::Key_Z);
         QCOMPARE(everyCell(), before);
         QCOMPARE(f_.form->document().channels(), 3);
-        QCOMPARE(f_.form->channelCountField->edit()->text(), QString("3"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit2")->text(), QString("3"));
         QCOMPARE(f_.form->model().columnCount(), 5);
-        QCOMPARE(f_.form->redoAction->text().remove('&'),
+        QCOMPARE(f_.child<QAction>("Wiederherstellen1")->text().remove('&'),
                  QString::fromUtf8("Wiederherstellen: Lauflicht"));
     }
 
     void chaseWithTheFirstChannelAfterTheLastChangesNothing() {
-        f_.form->chaseAction->trigger();
-        ChasePanel* panel = f_.form->chasePanel;
+        f_.child<QAction>("Lauflicht1")->trigger();
+        ChasePanel* panel = f_.child<ChasePanel>("ChasePageControl");
         enter(panel->firstChannel, "3");
         const auto before = everyCell();
         QTest::mouseClick(panel->generateButton, Qt::LeftButton);
@@ -185,8 +186,8 @@ private slots:
     }
 
     void chaseWiderThanItsChannelsIsFittedAndGoesOn() {
-        f_.form->chaseAction->trigger();
-        ChasePanel* panel = f_.form->chasePanel;
+        f_.child<QAction>("Lauflicht1")->trigger();
+        ChasePanel* panel = f_.child<ChasePanel>("ChasePageControl");
         enter(panel->firstChannel, "1");
         enter(panel->lastChannel, "3");
         enter(panel->width, "5");
@@ -199,11 +200,11 @@ private slots:
     }
 
     void colourSweepWritesItsStepsAndIsOneUndoStep() {
-        f_.form->channelCountField->enter(7);
+        f_.child<SpinControl>("UpDown2")->setPosition(7);
         putStep(1, {"5", "6", "1", "2", "3", "4", "5", "6", "7"});
         const auto before = everyCell();
-        f_.form->colourSweepAction->trigger();
-        ColourSweepPanel* panel = f_.form->colourSweepPanel;
+        f_.child<QAction>("Farbverlauf1")->trigger();
+        ColourSweepPanel* panel = f_.child<ColourSweepPanel>("SweepPageControl");
         enter(panel->steps, "6");
         enter(panel->offset, "120");
         QTest::mouseClick(panel->generateButton, Qt::LeftButton);
@@ -220,39 +221,41 @@ private slots:
             QCOMPARE(f_.text(1, r), QString("5"));
             QCOMPARE(f_.text(2, r), QString("6"));
         }
-        QCOMPARE(f_.form->undoAction->text().remove('&'),
+        QCOMPARE(f_.child<QAction>("Rckgngig1")->text().remove('&'),
                  QString::fromUtf8("Rückgängig: Farbverlauf"));
-        f_.form->grid->setFocus();
+        f_.grid()->setFocus();
         press(Qt::Key_Z);
         QCOMPARE(everyCell(), before);
         QCOMPARE(f_.form->document().steps(), 4);
-        QCOMPARE(f_.form->stepCountField->edit()->text(), QString("4"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit1")->text(), QString("4"));
         QCOMPARE(f_.form->model().rowCount(), 4);
     }
 
     void colourSweepOverTooFewChannelsChangesNothing() {
-        f_.form->colourSweepAction->trigger();
+        f_.child<QAction>("Farbverlauf1")->trigger();
         const auto before = everyCell();
-        QTest::mouseClick(f_.form->colourSweepPanel->generateButton, Qt::LeftButton);
+        QTest::mouseClick(f_.child<ColourSweepPanel>("SweepPageControl")->generateButton,
+                          Qt::LeftButton);
         QCOMPARE(f_.dialogs->informations,
                  QStringList{QString::fromUtf8(
                      "Für einen Farbverlauf mindestens drei Kanäle einstellen.")});
         QCOMPARE(everyCell(), before);
         QCOMPARE(f_.form->document().channels(), 2);
         QCOMPARE(f_.form->document().nextUndo(), nullptr);
-        QVERIFY(f_.form->colourSweepPanel->isVisible());
+        QVERIFY(f_.child<ColourSweepPanel>("SweepPageControl")->isVisible());
     }
 
     void cancelHidesAPanelAndChangesNothing() {
-        f_.form->channelCountField->enter(3);
+        f_.child<SpinControl>("UpDown2")->setPosition(3);
         f_.form->document().endVisit();
         const auto before = everyCell();
         const EditStep* lastStep = f_.form->document().nextUndo();
-        for (QAction* open : {f_.form->chaseAction, f_.form->colourSweepAction}) {
+        for (QAction* open : {f_.child<QAction>("Lauflicht1"), f_.child<QAction>("Farbverlauf1")}) {
             open->trigger();
-            PatternPanel* panel = open == f_.form->chaseAction
-                                      ? static_cast<PatternPanel*>(f_.form->chasePanel)
-                                      : f_.form->colourSweepPanel;
+            PatternPanel* panel =
+                open == f_.child<QAction>("Lauflicht1")
+                    ? static_cast<PatternPanel*>(f_.child<ChasePanel>("ChasePageControl"))
+                    : f_.child<ColourSweepPanel>("SweepPageControl");
             QTest::mouseClick(panel->cancelButton, Qt::LeftButton);
             QVERIFY(!panel->isVisible());
         }

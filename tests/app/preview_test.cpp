@@ -65,7 +65,7 @@ private:
     // frame each. Step 2's third channel is typed text that the refresh has not limited yet.
     MainWindow& animation() {
         MainWindow& form = f_.shown();
-        form.channelCountField->enter(3);
+        child<SpinControl>(form, "UpDown2")->setPosition(3);
         const char* cells[][5] = {{"10", "0", "100", "0", "0"},
                                   {"5", "10", "200", "50", "300"},
                                   {"0", "0", "1", "2", "3"},
@@ -82,8 +82,8 @@ private:
         if (!view || !view->menu()) qFatal("no menu Ansicht");
         for (QAction* item : view->menu()->actions())
             if (item->text().remove('&') == QStringLiteral("Vorschau")) item->trigger();
-        if (!f_.form->previewWindow) qFatal("Vorschau opened no window");
-        return *f_.form->previewWindow;
+        if (!f_.preview()) qFatal("Vorschau opened no window");
+        return *f_.preview();
     }
     // The preview's DMX output sends to a fake sink that writes down every frame.
     std::shared_ptr<SinkLog> sendToFakeSink() {
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         const QRect frame = preview.frameGeometry();
         QVERIFY(form.screen()->availableGeometry().contains(frame));
-        QWidget* panel = form.controlPanel;
+        QWidget* panel = child<QWidget>(form, "Panel1");
         for (QWidget* control : panel->findChildren<QWidget*>()) {
             if (!control->isVisible()) continue;
             const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
@@ -223,9 +223,9 @@ private slots:
         QTRY_VERIFY(f_.editor());
         QTest::keyClicks(f_.editor(), "1234");
         QCOMPARE(valuesOf(preview), (Values{255, 2, 3}));
-        f_.form->channelCountField->enter(2);
+        f_.child<SpinControl>("UpDown2")->setPosition(2);
         QCOMPARE(valuesOf(preview), (Values{255, 2}));
-        f_.form->stepCountField->enter(2);
+        f_.child<SpinControl>("UpDown1")->setPosition(2);
         QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 2 von 2"));
         QCOMPARE(valuesOf(preview), (Values{200, 50}));
     }
@@ -238,14 +238,14 @@ private slots:
         backToMainWindow();
         QVERIFY(f_.focusCell(3, 3));
         QCOMPARE(valuesOf(preview), (Values{1, 2, 3}));
-        f_.form->rotateRightButton->click();
+        f_.child<QToolButton>("SpeedButton2")->click();
         QCOMPARE(valuesOf(preview), (Values{3, 1, 2}));
-        f_.form->insertStepAction->trigger();
+        f_.child<QAction>("Zeileeinfgen")->trigger();
         QCOMPARE(f_.form->currentStep(), 3);
         QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 3 von 5"));
         QCOMPARE(valuesOf(preview), (Values{3, 1, 2}));
-        f_.form->deleteStepAction->trigger();
-        f_.form->deleteStepAction->trigger();
+        f_.child<QAction>("Zeilelschen2")->trigger();
+        f_.child<QAction>("Zeilelschen2")->trigger();
         QCOMPARE(preview.stepLabel->text(), QStringLiteral("Schritt 3 von 3"));
         QCOMPARE(valuesOf(preview), (Values{4, 5, 6}));
     }
@@ -274,7 +274,7 @@ private slots:
         QTest::mouseClick(preview.playButton, Qt::LeftButton);
         QCOMPARE(preview.playButton->text(), QStringLiteral("Abspielen"));
         QCOMPARE(f_.form->currentStep(), 4);
-        QCOMPARE(f_.form->grid->currentIndex().column(), 0);
+        QCOMPARE(f_.grid()->currentIndex().column(), 0);
         now += 10'000;
         QTest::qWait(3 * PreviewWindow::kFrameMillis);
         QCOMPARE(valuesOf(preview), (Values{4, 5, 6}));
@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(f_.form->currentStep(), 2);
         QTest::mouseClick(preview.rewindButton, Qt::LeftButton);
         QCOMPARE(f_.form->currentStep(), 1);
-        QCOMPARE(f_.form->grid->currentIndex().column(), 2);
+        QCOMPARE(f_.grid()->currentIndex().column(), 2);
         QCOMPARE(valuesOf(preview), (Values{100, 0, 0}));
     }
 
@@ -315,7 +315,7 @@ private slots:
 
     void rgbGroupsThreesAndLeavesTheRemainderSingle() {
         animation();
-        f_.form->channelCountField->enter(5);
+        f_.child<SpinControl>("UpDown2")->setPosition(5);
         PreviewWindow& preview = openPreview();
         backToMainWindow();
         QVERIFY(f_.focusCell(1, 2));
@@ -328,7 +328,7 @@ private slots:
         QCOMPARE(lamps.lampName(0), QString::fromUtf8("Kanal 1–3"));
         QCOMPARE(lamps.lampName(1), QStringLiteral("Kanal 4"));
         QCOMPARE(lamps.lampName(2), QStringLiteral("Kanal 5"));
-        f_.form->channelCountField->enter(6);
+        f_.child<SpinControl>("UpDown2")->setPosition(6);
         QCOMPARE(lamps.lampCount(), 2);
         QCOMPARE(lamps.lampName(1), QString::fromUtf8("Kanal 4–6"));
     }
@@ -404,9 +404,9 @@ private slots:
         QTRY_COMPARE(panel.dmxStatusLabel->text(), QStringLiteral("Ausgabe an Universum 1"));
         QTest::keyClick(f_.editor(), Qt::Key_Down);
         QTRY_COMPARE(lastSent(*log), frameText(Values{1, 2, 3}));
-        f_.form->channelCountField->enter(2);
+        f_.child<SpinControl>("UpDown2")->setPosition(2);
         QTRY_COMPARE(lastSent(*log), frameText(Values{1, 2}));
-        f_.form->channelCountField->enter(3);
+        f_.child<SpinControl>("UpDown2")->setPosition(3);
 
         std::int64_t now = 1'000'000;
         preview.setClock([&now] { return now; });
@@ -460,7 +460,7 @@ private slots:
 
     void allLampsCanBeScrolledTo() {
         f_.shown();
-        f_.form->channelCountField->enter(504);
+        f_.child<SpinControl>("UpDown2")->setPosition(504);
         PreviewWindow& preview = openPreview();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         auto* area = preview.findChild<QScrollArea*>(QStringLiteral("LampScrollArea"));

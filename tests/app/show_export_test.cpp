@@ -33,8 +33,8 @@ class ShowExportTest : public QObject {
     std::unique_ptr<QTemporaryDir> folderOfTest_;
 
     void fillThreeSteps() {
-        f_.form->channelCountField->enter(3);
-        f_.form->stepCountField->enter(3);
+        f_.child<SpinControl>("UpDown2")->setPosition(3);
+        f_.child<SpinControl>("UpDown1")->setPosition(3);
         const char* values[3][3] = {{"10", "20", "30"}, {"40", "50", "60"}, {"255", "0", "128"}};
         for (int row = 1; row <= 3; ++row) {
             f_.put(1, row, "10");
@@ -61,44 +61,46 @@ private slots:
         for (QAction* action : f_.form->menuBar()->actions()) menus << action->text().remove('&');
         QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
                                      "Schritt", "Ansicht"}));
-        QCOMPARE(f_.form->fileMenu->actions().last(), f_.form->exportShowAction);
-        QCOMPARE(f_.form->exportShowAction->text().remove('&'),
+        QCOMPARE(f_.child<QMenu>("Datei1")->actions().last(),
+                 f_.child<QAction>("AlsOLAShowexportieren1"));
+        QCOMPARE(f_.child<QAction>("AlsOLAShowexportieren1")->text().remove('&'),
                  QString::fromUtf8("Als OLA-Show exportieren …"));
     }
 
     void withoutAPreviewTheShowPlaysOnUniverseOne() {
         f_.dialogs->exportName = folder().filePath(QStringLiteral("loop"));
-        f_.form->exportShowAction->trigger();
+        f_.child<QAction>("AlsOLAShowexportieren1")->trigger();
         QVERIFY(f_.dialogs->errors.isEmpty());
         const std::string written = contentOf(folder().filePath(QStringLiteral("loop.olashow")));
         QCOMPARE(written, expectedShow(1));
         QVERIFY(written.starts_with("OLA Show\n1 255,0,128,0,"));
-        QCOMPARE(f_.form->undoAction->text().remove('&'), QString::fromUtf8("Rückgängig: Eingabe"));
+        QCOMPARE(f_.child<QAction>("Rckgngig1")->text().remove('&'),
+                 QString::fromUtf8("Rückgängig: Eingabe"));
     }
 
     void theShowPlaysOnTheUniverseOfTheDmxPanel() {
         auto sink = std::make_shared<SinkLog>();
         f_.form->setFrameSinkFactory([sink] { return std::make_unique<FakeFrameSink>(sink); });
-        f_.form->previewAction->trigger();
-        auto* output = f_.form->previewWindow->findChild<DmxOutputPanel*>();
+        f_.child<QAction>("Vorschau1")->trigger();
+        auto* output = f_.preview()->findChild<DmxOutputPanel*>();
         QVERIFY(output);
         output->universeField->setValue(5);
         f_.dialogs->exportName = folder().filePath(QStringLiteral("show.txt"));
-        f_.form->exportShowAction->trigger();
+        f_.child<QAction>("AlsOLAShowexportieren1")->trigger();
         QCOMPARE(contentOf(folder().filePath(QStringLiteral("show.txt"))), expectedShow(5));
     }
 
     void aShowTooLargeIsRefusedWithAMessage() {
         // Three steps of three channels cannot get there; 1000 steps of long fades do.
-        f_.form->channelCountField->enter(504);
-        f_.form->stepCountField->enter(1000);
+        f_.child<SpinControl>("UpDown2")->setPosition(504);
+        f_.child<SpinControl>("UpDown1")->setPosition(1000);
         for (int row = 1; row <= 1000; ++row) {
             f_.put(2, row, "65535");
             f_.put(3 + row % 504, row, "255");
             f_.put(3 + (row + 250) % 504, row, "255");
         }
         f_.dialogs->exportName = folder().filePath(QStringLiteral("long.olashow"));
-        f_.form->exportShowAction->trigger();
+        f_.child<QAction>("AlsOLAShowexportieren1")->trigger();
         QVERIFY(f_.dialogs->errors.isEmpty());
         QCOMPARE(f_.dialogs->informations,
                  QStringList{QString::fromUtf8(
@@ -109,19 +111,19 @@ private slots:
 
     void aCancelledExportWritesNothing() {
         f_.dialogs->exportName.reset();
-        f_.form->exportShowAction->trigger();
+        f_.child<QAction>("AlsOLAShowexportieren1")->trigger();
         QVERIFY(f_.dialogs->errors.isEmpty());
         QVERIFY(QDir(folder().path()).isEmpty());
     }
 
     void aFailedExportShowsTheFileErrorAndLeavesTheFile() {
         f_.dialogs->exportName = folder().filePath(QStringLiteral("nowhere/x.olashow"));
-        f_.form->exportShowAction->trigger();
+        f_.child<QAction>("AlsOLAShowexportieren1")->trigger();
         QCOMPARE(f_.dialogs->errors, QStringList{QString::fromUtf8("Ungültiger Dateiname.")});
 
         QVERIFY(QDir(folder().path()).mkdir(QStringLiteral("sub.olashow")));
         f_.dialogs->exportName = folder().filePath(QStringLiteral("sub.olashow"));
-        f_.form->exportShowAction->trigger();
+        f_.child<QAction>("AlsOLAShowexportieren1")->trigger();
         QCOMPARE(f_.dialogs->errors.last(), QStringLiteral("Dateizugriff verweigert."));
         QVERIFY(QDir(folder().filePath(QStringLiteral("sub.olashow"))).isEmpty());
         QCOMPARE(f_.form->document().steps(), 3);

@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(f_.text(3, 2), QString("255"));
         press(Qt::Key_Z);
         QCOMPARE(f_.text(3, 2), QString("0"));
-        QCOMPARE(f_.form->grid->currentIndex(), f_.form->model().index(1, 2));
+        QCOMPARE(f_.grid()->currentIndex(), f_.form->model().index(1, 2));
         press(Qt::Key_Y);
         QCOMPARE(f_.text(3, 2), QString("255"));
         press(Qt::Key_Z);
@@ -77,7 +77,7 @@ private slots:
         for (int r = 1; r <= 4; ++r) putStep(r, {std::to_string(11 * r), "0"});
         f_.form->document().refresh();
         QVERIFY(f_.focusCell(3, 3));
-        f_.form->deleteStepAction->trigger();
+        f_.child<QAction>("Zeilelschen2")->trigger();
         QCOMPARE(channelOne(), (std::vector<std::string>{"11", "22", "44"}));
         f_.click(3, 1);
         press(Qt::Key_Z);
@@ -90,31 +90,31 @@ private slots:
     void generationUndoesToTheOldTableAndCounts() {
         f_.shown();
         putStep(2, {"abc", "300"});
-        f_.form->channelCountField->enter(5);
+        f_.child<SpinControl>("UpDown2")->setPosition(5);
         const auto before = everyCell();
-        f_.form->randomSwitchingAction->trigger();
-        QTest::mouseClick(f_.form->generatorPanel->generateButton, Qt::LeftButton);
+        f_.child<QAction>("zuflligeinschalten1")->trigger();
+        QTest::mouseClick(f_.child<GeneratorPanel>("PageControl1")->generateButton, Qt::LeftButton);
         QCOMPARE(f_.form->document().steps(), 1 / 1 + 10 * 5);
         QVERIFY(everyCell() != before);
-        f_.form->grid->setFocus();
+        f_.grid()->setFocus();
         press(Qt::Key_Z);
         QCOMPARE(f_.form->document().steps(), 4);
         QCOMPARE(f_.form->document().channels(), 5);
-        QCOMPARE(f_.form->stepCountField->edit()->text(), QString("4"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit1")->text(), QString("4"));
         QCOMPARE(f_.form->model().rowCount(), 4);
         QCOMPARE(everyCell(), before);
     }
 
     void typedCountsOfOneVisitAreOneStep() {
         f_.shown();
-        FormFixture::retype(f_.form->stepCountField->edit(), "12");
+        FormFixture::retype(f_.child<QLineEdit>("LabeledEdit1"), "12");
         QCOMPARE(f_.form->document().steps(), 12);
         QVERIFY(f_.focusCell(3, 1));
-        QCOMPARE(f_.form->undoAction->text().remove('&'),
+        QCOMPARE(f_.child<QAction>("Rckgngig1")->text().remove('&'),
                  QString::fromUtf8("Rückgängig: Anzahl der Schritte"));
         press(Qt::Key_Z);
         QCOMPARE(f_.form->document().steps(), 4);
-        QCOMPARE(f_.form->stepCountField->edit()->text(), QString("4"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit1")->text(), QString("4"));
     }
 
     void menuNamesTheStepAndIsDisabledWithoutOne() {
@@ -123,8 +123,8 @@ private slots:
         for (QAction* action : f_.form->menuBar()->actions()) menus << action->text().remove('&');
         QCOMPARE(menus.mid(0, 3),
                  (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten"}));
-        QAction* undo = f_.form->undoAction;
-        QAction* redo = f_.form->redoAction;
+        QAction* undo = f_.child<QAction>("Rckgngig1");
+        QAction* redo = f_.child<QAction>("Wiederherstellen1");
         QVERIFY(!undo->isEnabled());
         QVERIFY(!redo->isEnabled());
         QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig"));
@@ -134,7 +134,7 @@ private slots:
         f_.form->document().clearHistory();
         f_.form->model().apply(f_.form->document().refresh());
         QVERIFY(f_.focusCell(3, 2));
-        f_.form->deleteStepAction->trigger();
+        f_.child<QAction>("Zeilelschen2")->trigger();
         QVERIFY(undo->isEnabled());
         QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig: Zeile löschen"));
         // The step's name leaves the entry its mnemonic.
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(redo->isEnabled());
         QCOMPARE(redo->text().remove('&'), QString::fromUtf8("Wiederherstellen: Zeile löschen"));
         QCOMPARE(f_.form->currentStep(), 2);
-        QTest::mouseClick(f_.form->rotateRightButton, Qt::LeftButton);
+        QTest::mouseClick(f_.child<QToolButton>("SpeedButton2"), Qt::LeftButton);
         QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig: Zeile rotieren"));
         QVERIFY2(!redo->isEnabled(), "a new step ends what could be redone");
     }
@@ -152,12 +152,12 @@ private slots:
     void savingAndCancelledDialogsAreNoSteps() {
         f_.shown();
         f_.dialogs->colour.reset();
-        f_.form->channelCountField->enter(3);
+        f_.child<SpinControl>("UpDown2")->setPosition(3);
         f_.form->document().clearHistory();
-        QTest::mouseClick(f_.form->colourButton, Qt::LeftButton);
+        QTest::mouseClick(f_.child<QToolButton>("SpeedButton7"), Qt::LeftButton);
         f_.dialogs->openName.reset();
-        QTest::mouseClick(f_.form->loadButton, Qt::LeftButton);
-        QVERIFY(!f_.form->undoAction->isEnabled());
+        QTest::mouseClick(f_.child<QPushButton>("Button1"), Qt::LeftButton);
+        QVERIFY(!f_.child<QAction>("Rckgngig1")->isEnabled());
     }
 };
 

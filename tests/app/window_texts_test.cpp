@@ -106,14 +106,14 @@ private slots:
         QLocale::setDefault(QLocale::c());
         f_.create();
         f_.shown();
-        f_.form->randomSwitchingAction->trigger();
+        f_.child<QAction>("zuflligeinschalten1")->trigger();
     }
     void cleanup() { f_.destroy(); }
 
     void everyTextFitsItsControl() {
         // both count captions, Label1 to Label9, the four buttons
         QCOMPARE(checkEveryVisibleTextFits(), 2 + 9 + 4);
-        checkTabTextFits(f_.form->generatorPanel);
+        checkTabTextFits(f_.child<GeneratorPanel>("PageControl1"));
     }
 
     void everyTextOfThePatternPanelsFits_data() {
@@ -127,11 +127,13 @@ private slots:
     void everyTextOfThePatternPanelsFits() {
         QFETCH(QString, entry);
         QFETCH(int, texts);
-        QAction* open = entry == "Lauflicht" ? f_.form->chaseAction : f_.form->colourSweepAction;
+        QAction* open = entry == "Lauflicht" ? f_.child<QAction>("Lauflicht1")
+                                             : f_.child<QAction>("Farbverlauf1");
         open->trigger();
         QCOMPARE(checkEveryVisibleTextFits(), texts);
-        QTabWidget* panel = entry == "Lauflicht" ? static_cast<QTabWidget*>(f_.form->chasePanel)
-                                                 : f_.form->colourSweepPanel;
+        QTabWidget* panel = entry == "Lauflicht"
+                                ? static_cast<QTabWidget*>(f_.child<ChasePanel>("ChasePageControl"))
+                                : f_.child<ColourSweepPanel>("SweepPageControl");
         checkTabTextFits(panel);
         // Each caption ends before its control begins, and the panel holds every control.
         for (const QLabel* caption : panel->findChildren<QLabel*>()) {
@@ -140,12 +142,12 @@ private slots:
                 QCOMPARE(caption->geometry().center().y(), control->geometry().center().y());
             }
         }
-        const QComboBox* direction = f_.form->chasePanel->directionChoice;
+        const QComboBox* direction = f_.child<ChasePanel>("ChasePageControl")->directionChoice;
         QVERIFY(direction->width() >= direction->sizeHint().width());
     }
 
     void generatorPanelKeepsItsDesignedPlaces() {
-        GeneratorPanel* panel = f_.form->generatorPanel;
+        GeneratorPanel* panel = f_.child<GeneratorPanel>("PageControl1");
         QCOMPARE(panel->titleLabel->pos(), QPoint(8, 8));
         QCOMPARE(panel->litCaption->pos(), QPoint(32, 40));
         QCOMPARE(panel->timesNote->pos(), QPoint(16, 160));
@@ -159,27 +161,30 @@ private slots:
 
     void everyControlHasAnAccessibleName() {
         MainWindow& form = *f_.form;
-        GeneratorPanel& panel = *form.generatorPanel;
+        GeneratorPanel& panel = *child<GeneratorPanel>(form, "PageControl1");
         const std::pair<QWidget*, const char*> expected[] = {
-            {form.shiftRightButton, "1 Feld nach rechts verschieben"},
-            {form.rotateRightButton, "1 Feld nach rechts rotieren"},
-            {form.shiftLeftButton, "1 Feld nach links verschieben"},
-            {form.rotateLeftButton, " Feld nach links rotieren"},
-            {form.copyDownButton, "aktuelle Zeile in die darunter liegende Zeile kopieren"},
-            {form.copyUpButton, "aktuelle Zeile in die darüber liegende Zeile kopieren"},
-            {form.colourButton, "RGB-Farbe einstellen"},
-            {form.stepCountField->edit(), "Anzahl der Schritte"},
-            {form.channelCountField->edit(), "Anzahl der Kanäle"},
+            {child<QToolButton>(form, "SpeedButton1"), "1 Feld nach rechts verschieben"},
+            {child<QToolButton>(form, "SpeedButton2"), "1 Feld nach rechts rotieren"},
+            {child<QToolButton>(form, "SpeedButton4"), "1 Feld nach links verschieben"},
+            {child<QToolButton>(form, "SpeedButton5"), " Feld nach links rotieren"},
+            {child<QToolButton>(form, "SpeedButton3"),
+             "aktuelle Zeile in die darunter liegende Zeile kopieren"},
+            {child<QToolButton>(form, "SpeedButton6"),
+             "aktuelle Zeile in die darüber liegende Zeile kopieren"},
+            {child<QToolButton>(form, "SpeedButton7"), "RGB-Farbe einstellen"},
+            {child<QLineEdit>(form, "LabeledEdit1"), "Anzahl der Schritte"},
+            {child<QLineEdit>(form, "LabeledEdit2"), "Anzahl der Kanäle"},
             {panel.litField, "Anzahl der jeweils gleichzeitig eingeschalteten Kanäle"},
             {panel.changesField, "Anzahl der wechselnden Kanäle pro Schritt"},
-            {form.loadButton, "laden"},
+            {child<QPushButton>(form, "Button1"), "laden"},
             {panel.generateButton, "Verlauf erzeugen"},
         };
         for (const auto& [widget, name] : expected) {
             QCOMPARE(accessibleName(widget), QString::fromUtf8(name));
         }
-        for (SpinControl* spin : {form.stepCountField->spin(), form.channelCountField->spin(),
-                                  panel.litSpin, panel.changesSpin}) {
+        for (SpinControl* spin :
+             {child<SpinControl>(form, "UpDown1"), child<SpinControl>(form, "UpDown2"),
+              panel.litSpin, panel.changesSpin}) {
             QCOMPARE(accessibleName(spin->upButton()), QString::fromUtf8("höher"));
             QCOMPARE(accessibleName(spin->downButton()), QString::fromUtf8("niedriger"));
             QCOMPARE(accessibleName(spin), accessibleName(spin->associate()));
@@ -190,7 +195,8 @@ private slots:
             const bool control = qobject_cast<QAbstractButton*>(widget) ||
                                  qobject_cast<QLineEdit*>(widget) ||
                                  qobject_cast<SpinControl*>(widget);
-            if (!control || !widget->isVisible() || form.grid->isAncestorOf(widget)) {
+            if (!control || !widget->isVisible() ||
+                child<StepGrid>(form, "StringGrid1")->isAncestorOf(widget)) {
                 continue;
             }
             QVERIFY2(!accessibleName(widget).isEmpty(),
@@ -199,8 +205,8 @@ private slots:
     }
 
     void patternPanelControlsAreNamedByTheirCaptions() {
-        const ChasePanel& chase = *f_.form->chasePanel;
-        const ColourSweepPanel& sweep = *f_.form->colourSweepPanel;
+        const ChasePanel& chase = *f_.child<ChasePanel>("ChasePageControl");
+        const ColourSweepPanel& sweep = *f_.child<ColourSweepPanel>("SweepPageControl");
         const std::pair<PatternPanel::CountRow, const char*> rows[] = {
             {chase.firstChannel, "Erster Kanal"},
             {chase.lastChannel, "Letzter Kanal"},
@@ -230,8 +236,9 @@ private slots:
 
     void tooltipsStayAsTheyWere() {
         MainWindow& form = *f_.form;
-        for (QToolButton* button : form.controlPanel->findChildren<QToolButton*>()) {
-            if (button == form.colourButton || qobject_cast<SpinControl*>(button->parentWidget())) {
+        for (QToolButton* button : child<QWidget>(form, "Panel1")->findChildren<QToolButton*>()) {
+            if (button == child<QToolButton>(form, "SpeedButton7") ||
+                qobject_cast<SpinControl*>(button->parentWidget())) {
                 QVERIFY(button->toolTip().isEmpty());
             } else {
                 QCOMPARE(button->toolTip(), button->accessibleName());
@@ -306,8 +313,8 @@ private slots:
         } dialogs;
         MainWindow form(&dialogs);
         form.show();
-        QTest::mouseClick(form.loadButton, Qt::LeftButton);
-        QTest::mouseClick(form.saveButton, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(form, "Button2"), Qt::LeftButton);
         QCOMPARE(dialogs.errors,
                  (QStringList{QString::fromUtf8("Zu wenig Arbeitsspeicher."), "Interner Fehler."}));
     }
@@ -338,9 +345,9 @@ private slots:
         (void)form.document().setSteps(5);
         (void)form.document().setChannels(4);
         QCOMPARE(form.model().rowCount(), 4);
-        QTest::mouseClick(form.loadButton, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
         QCOMPARE(dialogs.shapesAtError, (QList<QPair<int, int>>{qMakePair(5, 6)}));
-        QCOMPARE(form.stepCountField->edit()->text(), QString("5"));
+        QCOMPARE(child<QLineEdit>(form, "LabeledEdit1")->text(), QString("5"));
     }
 };
 
