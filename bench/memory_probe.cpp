@@ -89,6 +89,8 @@ int main(int argc, char* argv[]) {
     const QString file = dir.filePath("full.dmx");
     ScriptedDialogs dialogs(file);
     MainWindow form(&dialogs);
+    QPushButton* load = child<QPushButton>(form, "Button1");
+    GeneratorPanel* generator = child<GeneratorPanel>(form, "PageControl1");
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
     settle(form);
@@ -96,13 +98,13 @@ int main(int argc, char* argv[]) {
     report("empty window", empty, empty);
 
     writeFullAnimation(QFile::encodeName(file).toStdString());
-    QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
+    QTest::mouseClick(load, Qt::LeftButton);
     settle(form);
     report("after loading 1000 x 504", statusKb("VmRSS"), empty);
 
     child<QAction>(form, "zuflligeinschalten1")->trigger();
-    child<GeneratorPanel>(form, "PageControl1")->litField->setText(QStringLiteral("100"));
-    QTest::mouseClick(child<GeneratorPanel>(form, "PageControl1")->generateButton, Qt::LeftButton);
+    generator->litField->setText(QStringLiteral("100"));
+    QTest::mouseClick(generator->generateButton, Qt::LeftButton);
     settle(form);
     report("after generating over 504 channels", statusKb("VmRSS"), empty);
 
@@ -114,7 +116,7 @@ int main(int argc, char* argv[]) {
         settle(form);
         resetPeakMemory();
         const long before = statusKb("VmRSS");
-        QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
+        QTest::mouseClick(load, Qt::LeftButton);
         settle(form);
         report(steps == kMaxSteps ? "100 000 records, 1000 steps before"
                                   : "100 000 records, 4 steps before",
