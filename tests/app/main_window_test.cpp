@@ -1,10 +1,13 @@
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -12,11 +15,11 @@
 #include <vector>
 
 #include "app/app_texts.h"
-#include "form_fixture.h"
-#include "app/panels/generator_panel.h"
-#include "app/panels/spin_control.h"
 #include "app/grid/step_grid.h"
 #include "app/grid/step_table_model.h"
+#include "app/panels/generator_panel.h"
+#include "app/panels/spin_control.h"
+#include "form_fixture.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -57,6 +60,26 @@ private slots:
         }
         QCOMPARE(child<QLineEdit>(*form_, "LabeledEdit1")->text(), QString("4"));
         QCOMPARE(child<QLineEdit>(*form_, "LabeledEdit2")->text(), QString("2"));
+    }
+
+    // Automation and the tests find a control by its object name, so no name may stand for two
+    // objects. Qt names some parts itself (qt_…, a tab bar's scroll buttons): not the program's.
+    void everyObjectNameNamesOneObject() {
+        shownForm();
+        child<QAction>(*form_, "Vorschau1")->trigger();
+        QVERIFY(f_.preview());
+        QMap<QString, int> uses;
+        for (const QObject* object : form_->findChildren<QObject*>()) {
+            if (qobject_cast<const QTabBar*>(object->parent())) continue;
+            const QString name = object->objectName();
+            if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_"))) ++uses[name];
+        }
+        QStringList shared;
+        for (auto use = uses.cbegin(); use != uses.cend(); ++use)
+            if (use.value() > 1) shared << use.key();
+        QCOMPARE(shared, QStringList());
+        QVERIFY(uses.contains(QStringLiteral("Panel1")));
+        QVERIFY(uses.contains(QStringLiteral("PlayButton")));
     }
 
     void layoutAsDesigned() {
