@@ -786,14 +786,31 @@ TableChange MainWindow::colourSweepGenerateClicked() {
 
 void MainWindow::previewTriggered() {
     if (!previewWindow) {
-        previewWindow = new PreviewWindow(
-            {document_, [this] { return currentStep(); }, model_, grid->selectionModel()}, this);
+        previewWindow = new PreviewWindow({document_, [this] { return currentStep(); },
+                                           [this] { return selectedSteps(); }, model_,
+                                           grid->selectionModel()},
+                                          this);
+        connect(previewWindow, &PreviewWindow::playedStepChanged, this,
+                [this](int step) { followPlayedStep(step); });
         addDmxPanels();
         previewWindow->placeBeside(this, topControlsOnScreen());
     }
     previewWindow->show();
     previewWindow->raise();
     previewWindow->activateWindow();
+}
+
+StepSpan MainWindow::selectedSteps() const {
+    const QItemSelectionRange block = grid->selectedBlock();
+    if (!block.isValid()) return {currentStep(), currentStep()};
+    return {StepTableModel::stepOfRow(block.top()), StepTableModel::stepOfRow(block.bottom())};
+}
+
+// The grid keeps the played step in view, but leaves a cell being typed into where it is.
+void MainWindow::followPlayedStep(int step) {
+    const int row = step >= 1 ? StepTableModel::rowOfStep(step) : -1;
+    grid->markPlayedRow(row);
+    if (row >= 0 && !grid->isBeingTypedInto()) grid->keepRowInView(row);
 }
 
 QRect MainWindow::topControlsOnScreen() const {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dmx/dmx_frame.h"
+#include "table/playback.h"
 #include "table/step_document.h"
 
 class ChasePanel;
@@ -190,6 +191,9 @@ private:
     void previewTriggered();
     // The menu bar and the panel's controls in screen coordinates: the preview leaves them free.
     [[nodiscard]] QRect topControlsOnScreen() const;
+    // The steps of the grid's selected block, first to last.
+    [[nodiscard]] StepSpan selectedSteps() const;
+    void followPlayedStep(int step);
     void addDmxPanels();
     TableChange takeDmxFrame(const DmxFrame& frame, FrameUse use);
     TableChange exportShowTriggered();

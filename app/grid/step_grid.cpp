@@ -46,10 +46,14 @@ StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
     left->setSectionResizeMode(QHeaderView::Fixed);
     left->setDefaultSectionSize(kRowHeight);
     left->setMinimumSectionSize(kRowHeight);
-    // The label column is as wide as a column, or as "Schritt 1000" needs in this font.
+    // The label column is as wide as a column, or as "Schritt 1000" needs in this font when it is
+    // marked as the step being played.
+    auto* labels = static_cast<FixedSizeHeader*>(left);
     left->setFixedWidth(std::max(
         kColumnWidth,
-        left->fontMetrics().horizontalAdvance(QStringLiteral("Schritt 1000")) + kLabelMargin));
+        QFontMetrics(labels->markedFont())
+                .horizontalAdvance(FixedSizeHeader::markedText(QStringLiteral("Schritt 1000"))) +
+            kLabelMargin));
     left->setSectionsClickable(false);
     left->setHighlightSections(false);
 
@@ -109,6 +113,26 @@ int StepGrid::topSelectedRow() const {
         if (top < 0 || range.top() < top) top = range.top();
     }
     return top;
+}
+
+bool StepGrid::isBeingTypedInto() const {
+    const auto* editor = qobject_cast<const QLineEdit*>(editorWidget());
+    return editor && editor->hasFocus() && editor->isModified();
+}
+
+void StepGrid::markPlayedRow(int row) {
+    static_cast<FixedSizeHeader*>(verticalHeader())->setMarkedSection(row);
+}
+
+int StepGrid::playedRow() const {
+    return static_cast<const FixedSizeHeader*>(verticalHeader())->markedSection();
+}
+
+void StepGrid::keepRowInView(int row) {
+    if (!model() || row < 0 || row >= model()->rowCount()) return;
+    // A column fully in view: scrolling to its cell moves the rows only.
+    const int middle = columnAt(viewport()->width() / 2);
+    scrollTo(model()->index(row, std::max(middle, 0)), QAbstractItemView::EnsureVisible);
 }
 
 QWidget* StepGrid::editorWidget() const {

@@ -41,6 +41,14 @@ public:
     void closeEditorKeepingKeyboard();
     // The open in-place editor, if any.
     [[nodiscard]] QWidget* editorWidget() const;
+    // The user is typing into a cell: the editor has the keyboard and its text has been changed
+    // since it opened.
+    [[nodiscard]] bool isBeingTypedInto() const;
+    // Marks the label of the model row being played (bold, with a play sign); -1 for none.
+    void markPlayedRow(int row);
+    [[nodiscard]] int playedRow() const;
+    // Scrolls the row into view if it is not, leaving the columns shown as they are.
+    void keepRowInView(int row);
     // The menu a right click anywhere in the grid opens: on a cell or its editor, on a header
     // or on the empty area. It leaves the selection where it is.
     void setContextMenu(QMenu* menu) noexcept { contextMenu_ = menu; }

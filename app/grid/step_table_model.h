@@ -31,6 +31,10 @@ public:
     // Table coordinates of a model index.
     [[nodiscard]] static int tableColumn(const QModelIndex& index) { return index.column() + 1; }
     [[nodiscard]] static int tableRow(const QModelIndex& index) { return index.row() + 1; }
+    // A step is a table row; the model row of a step and the step of a model row.
+    [[nodiscard]] static constexpr int rowOfStep(int step) noexcept { return step - 1; }
+    [[nodiscard]] static constexpr int stepOfRow(int row) noexcept { return row + 1; }
+    [[nodiscard]] static constexpr int columnOfTableColumn(int col) noexcept { return col - 1; }
 
 private:
     void applyShape(const TableChange& change);
