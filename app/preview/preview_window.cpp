@@ -28,6 +28,7 @@ constexpr int kWidth = 560;
 constexpr int kHeight = 420;
 constexpr char kPlaceKey[] = "preview/geometry";
 constexpr int kPlaceTolerance = 16;
+constexpr int kControlGap = 12;
 
 // "m:ss,t", the minutes as many as there are.
 QString clockText(PlaybackMillis time) {
@@ -68,10 +69,12 @@ PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
     controls->addWidget(rewindButton);
     controls->addWidget(rgbCheckBox);
     controls->addStretch(1);
-    controls->addWidget(stepLabel);
-    // One line with the step label: its space is the one between the two.
-    controls->addSpacing(-controls->spacing());
-    controls->addWidget(timeLabel);
+    // One line with the step label, the time label's text starting with the space between.
+    auto* stepLine = new QHBoxLayout;
+    stepLine->setSpacing(0);
+    stepLine->addWidget(stepLabel);
+    stepLine->addWidget(timeLabel);
+    controls->addLayout(stepLine);
     layout->addLayout(controls);
 
     auto* timing = new QHBoxLayout;
@@ -87,7 +90,7 @@ PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
     loopCheckBox->setObjectName(QStringLiteral("LoopCheckBox"));
     timing->addWidget(tempoLabel);
     timing->addWidget(tempoField);
-    timing->addSpacing(2 * timing->spacing());
+    timing->addSpacing(kControlGap);
     timing->addWidget(loopCheckBox);
     timing->addStretch(1);
     layout->addLayout(timing);
@@ -321,7 +324,7 @@ void PreviewWindow::display(int step, std::span<const std::uint8_t> values, Play
     shown_.assign(values.begin(), values.end());
     lampField->setValues(shown_);
     stepLabel->setText(QStringLiteral("Schritt %1 von %2").arg(step).arg(playback().steps()));
-    timeLabel->setText(QString::fromUtf8("– %1 von %2")
+    timeLabel->setText(QString::fromUtf8(" – %1 von %2")
                            .arg(clockText(time), clockText(loop().fileLength())));
     emit shownValuesChanged();
 }

@@ -51,7 +51,7 @@ public:
     QPushButton* rewindButton;
     QCheckBox* rgbCheckBox;
     QLabel* stepLabel;
-    // The position in the loop and its length, in the file's times: "– 0:04,2 von 0:12,0".
+    // The position in the loop and its length, in the file's times: " – 0:04,2 von 0:12,0".
     QLabel* timeLabel;
     QSpinBox* tempoField;
     QCheckBox* loopCheckBox;
