@@ -29,6 +29,7 @@ constexpr int kHeight = 420;
 constexpr char kPlaceKey[] = "preview/geometry";
 constexpr int kPlaceTolerance = 16;
 constexpr int kControlGap = 12;
+constexpr int kCaptionSlack = 3;
 
 // "m:ss,t", the minutes as many as there are.
 QString clockText(PlaybackMillis time) {
@@ -78,14 +79,17 @@ PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
     layout->addLayout(controls);
 
     auto* timing = new QHBoxLayout;
-    auto* tempoLabel = new QLabel(QStringLiteral("&Tempo"), this);
+    auto* tempoLabel = new QLabel(this);
     tempoLabel->setObjectName(QStringLiteral("TempoLabel"));
     tempoField = new QSpinBox(this);
     tempoField->setObjectName(QStringLiteral("TempoField"));
     tempoField->setRange(kMinTempo, kMaxTempo);
     tempoField->setValue(kNormalTempo);
     tempoField->setSuffix(QStringLiteral(" %"));
+    tempoLabel->setText(QStringLiteral("&Tempo"));
     tempoLabel->setBuddy(tempoField);
+    // Drawn with its mnemonic, the caption comes out a little wider than it measures.
+    tempoLabel->setMinimumWidth(tempoLabel->sizeHint().width() + kCaptionSlack);
     loopCheckBox = new QCheckBox(QStringLiteral("Auswahl wiederholen"), this);
     loopCheckBox->setObjectName(QStringLiteral("LoopCheckBox"));
     timing->addWidget(tempoLabel);
