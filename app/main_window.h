@@ -11,6 +11,7 @@
 #include "table/step_document.h"
 
 class ChasePanel;
+class CurrentStep;
 class ColourSweepPanel;
 class BlockEditing;
 class CountField;
@@ -210,6 +211,8 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
     StepTableModel* model_ = nullptr;
+    // The step the operations act on; the grid sets it, the preview moves it.
+    CurrentStep* currentStep_ = nullptr;
     std::function<std::uint32_t()> seedSource_;
     FrameSinkFactory frameSinkFactory_;
     bool chasePanelOpened_ = false;

@@ -36,8 +36,7 @@ QFont FixedSizeHeader::markedFont() const {
     return bold;
 }
 
-void FixedSizeHeader::initStyleOptionForIndex(QStyleOptionHeader* option,
-                                              int logicalIndex) const {
+void FixedSizeHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const {
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);
     if (logicalIndex == marked_) option->text = markedText(option->text);
 }
@@ -58,8 +57,9 @@ QString FixedSizeHeader::pictureKey(const QRect& rect, int logicalIndex) const {
     const int visual = visualIndex(logicalIndex);
     // The style draws the first and the last section with other edges.
     const int place = (visual == 0 ? 1 : 0) | (visual == count() - 1 ? 2 : 0);
-    return look_ + (logicalIndex == marked_ ? u'>' : u'-') + QString::number(devicePixelRatioF()) + u':' + QString::number(rect.width()) +
-           u'x' + QString::number(rect.height()) + u':' + QString::number(place) + u':' +
+    return look_ + (logicalIndex == marked_ ? u'>' : u'-') + QString::number(devicePixelRatioF()) +
+           u':' + QString::number(rect.width()) + u'x' + QString::number(rect.height()) + u':' +
+           QString::number(place) + u':' +
            model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
 }
 

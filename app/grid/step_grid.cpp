@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/current_step.h"
 #include "app/grid/cell_delegate.h"
 #include "app/grid/fixed_size_header.h"
+#include "app/grid/step_table_model.h"
 
 StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
     setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
@@ -113,6 +115,35 @@ int StepGrid::topSelectedRow() const {
         if (top < 0 || range.top() < top) top = range.top();
     }
     return top;
+}
+
+void StepGrid::followCurrentStep(CurrentStep& current) {
+    currentStep_ = &current;
+    const auto take = [this] { takeCurrentStep(); };
+    QItemSelectionModel* selection = selectionModel();
+    connect(selection, &QItemSelectionModel::currentChanged, this, take);
+    connect(selection, &QItemSelectionModel::selectionChanged, this, take);
+    QAbstractItemModel* rows = model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, take);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, take);
+    connect(rows, &QAbstractItemModel::modelReset, this, take);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, take);
+    connect(&current, &CurrentStep::changed, this, &StepGrid::showCurrentStep);
+    takeCurrentStep();
+}
+
+// Without a current cell the step is the first, so that no operation acts on the header row.
+void StepGrid::takeCurrentStep() {
+    const int steps = std::max(1, model()->rowCount());
+    currentStep_->setStep(std::clamp(StepTableModel::stepOfRow(topSelectedRow()), 1, steps));
+}
+
+void StepGrid::showCurrentStep(int step) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && StepTableModel::stepOfRow(topSelectedRow()) == step) return;
+    const QModelIndex target =
+        model()->index(StepTableModel::rowOfStep(step), current.isValid() ? current.column() : 0);
+    if (target.isValid()) selectCellQuietly(target);
 }
 
 bool StepGrid::isBeingTypedInto() const {

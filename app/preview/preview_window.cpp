@@ -21,6 +21,7 @@
 #include "app/preview/preview_placement.h"
 #include "app/common/program_settings.h"
 #include "table/step_document.h"
+#include "app/common/current_step.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ void PreviewWindow::watchSource() {
     connect(model, &QAbstractItemModel::columnsInserted, this, changed);
     connect(model, &QAbstractItemModel::columnsRemoved, this, changed);
     const auto moved = [this] { currentStepChanged(); };
-    connect(source_.selection, &QItemSelectionModel::currentChanged, this, moved);
+    connect(&source_.currentStep, &CurrentStep::changed, this, moved);
     connect(source_.selection, &QItemSelectionModel::selectionChanged, this, moved);
 }
 
@@ -257,7 +258,7 @@ void PreviewWindow::playClicked() {
         pause();
         return;
     }
-    play(loop().stepStart(source_.currentStep()));
+    play(loop().stepStart(source_.currentStep.step()));
 }
 
 void PreviewWindow::rewindClicked() {
@@ -265,7 +266,7 @@ void PreviewWindow::rewindClicked() {
         play(0);
         return;
     }
-    selectStep(1);
+    source_.currentStep.setStep(1);
     showCurrentStep();
 }
 
@@ -281,11 +282,11 @@ void PreviewWindow::play(PlaybackTicks from) {
     showFrame();
 }
 
-// The grid follows to the step the playback was showing, so the preview goes on showing it.
+// The current step becomes the one the playback was showing, so the preview goes on showing it.
 void PreviewWindow::pause() {
     const int step = shownStep_;
     stop();
-    selectStep(step);
+    source_.currentStep.setStep(step);
     showCurrentStep();
 }
 
@@ -316,7 +317,7 @@ void PreviewWindow::showFrame() {
 
 void PreviewWindow::showCurrentStep() {
     const Playback& steps = playback();
-    const int step = std::clamp(source_.currentStep(), 1, steps.steps());
+    const int step = std::clamp(source_.currentStep.step(), 1, steps.steps());
     frame_.resize(std::size_t(steps.channels()));
     steps.stepValues(step, frame_);
     const PlaybackLoop& paused = loop();
@@ -328,18 +329,9 @@ void PreviewWindow::display(int step, std::span<const std::uint8_t> values, Play
     shown_.assign(values.begin(), values.end());
     lampField->setValues(shown_);
     stepLabel->setText(QStringLiteral("Schritt %1 von %2").arg(step).arg(playback().steps()));
-    timeLabel->setText(QString::fromUtf8(" – %1 von %2")
-                           .arg(clockText(time), clockText(loop().fileLength())));
+    timeLabel->setText(
+        QString::fromUtf8(" – %1 von %2").arg(clockText(time), clockText(loop().fileLength())));
     emit shownValuesChanged();
-}
-
-void PreviewWindow::selectStep(int step) {
-    QItemSelectionModel* selection = source_.selection;
-    const QModelIndex current = selection->currentIndex();
-    const QModelIndex target =
-        source_.model->index(step - 1, current.isValid() ? current.column() : 0);
-    if (target.isValid() && target != current)
-        selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

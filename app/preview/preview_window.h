@@ -87,8 +87,6 @@ private:
     void markPlayed(int step);
     const Playback& playback();
     const PlaybackLoop& loop();
-    // Moves the grid's current cell to the step, in the column it is in.
-    void selectStep(int step);
     [[nodiscard]] bool restorePlace();
     void keepPlace();
 

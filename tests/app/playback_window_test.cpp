@@ -87,7 +87,8 @@ private:
     bool rowInView(int step) const {
         StepGrid* grid = f_.form->grid;
         const QRect cell = grid->visualRect(f_.form->model().index(step - 1, 0));
-        return cell.isValid() && grid->viewport()->rect().contains(QRect(0, cell.top(), 1, cell.height()));
+        return cell.isValid() &&
+               grid->viewport()->rect().contains(QRect(0, cell.top(), 1, cell.height()));
     }
 
 private slots:
@@ -226,8 +227,12 @@ private slots:
             int step;
             Values values;
         } cases[] = {
-            {500, 2, {101, 26, 129}}, {1499, 2, {200, 50, 255}}, {1500, 3, {1, 2, 3}},
-            {1524, 3, {1, 2, 3}},     {1525, 2, {1, 2, 3}},      {2025, 2, {101, 26, 129}},
+            {500, 2, {101, 26, 129}},
+            {1499, 2, {200, 50, 255}},
+            {1500, 3, {1, 2, 3}},
+            {1524, 3, {1, 2, 3}},
+            {1525, 2, {1, 2, 3}},
+            {2025, 2, {101, 26, 129}},
             {1525 * 9 + 1500, 3, {1, 2, 3}},
         };
         const std::int64_t started = now_;
@@ -259,6 +264,32 @@ private slots:
         QTest::mouseClick(preview.playButton, Qt::LeftButton);
         now_ += 2 * PreviewWindow::kFrameMillis;
         QTRY_COMPARE(preview.shownStep(), 1);
+    }
+
+    // Pausing and "Zum Anfang" move the current step, and the grid's current cell follows it in
+    // its column, without the refresh a cell selection runs: a typed 300 stays unlimited.
+    void thePreviewMovesTheCurrentStepWithoutACellSelection() {
+        animation();
+        PreviewWindow& preview = openPreview();
+        backToMainWindow();
+        QVERIFY(f_.focusCell(4, 1));
+        f_.editor()->selectAll();
+        QTest::keyClicks(f_.editor(), QStringLiteral("300"));
+        QCOMPARE(f_.cell(4, 1), std::string("300"));
+        QSignalSpy selecting(f_.form->grid, &StepGrid::selectingCell);
+        preview.playButton->click();
+        now_ += 1000;
+        QTRY_COMPARE(preview.shownStep(), 2);
+        preview.playButton->click();
+        QCOMPARE(f_.form->currentStep(), 2);
+        QCOMPARE(f_.form->grid->currentIndex().row(), 1);
+        QCOMPARE(f_.form->grid->currentIndex().column(), 3);
+        preview.rewindButton->click();
+        QCOMPARE(f_.form->currentStep(), 1);
+        QCOMPARE(f_.form->grid->currentIndex().row(), 0);
+        QCOMPARE(selecting.count(), 0);
+        QCOMPARE(f_.cell(4, 1), std::string("300"));
+        QCOMPARE(stepLine(preview), QString::fromUtf8("Schritt 1 von 4 – 0:00,0 von 0:02,5"));
     }
 
     // Paused, the line gives the start of the shown step; the minutes are as many as there are.
