@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "dmx/dmx_frame.h"
+#include "table/playback.h"
 #include "table/step_document.h"
 
 class ChasePanel;
+class CurrentStep;
 class ColourSweepPanel;
 class BlockEditing;
 class ControlPanel;
@@ -133,6 +135,9 @@ private:
     void previewTriggered();
     // The menu bar and the panel's controls in screen coordinates: the preview leaves them free.
     [[nodiscard]] QRect topControlsOnScreen() const;
+    // The steps of the grid's selected block, first to last.
+    [[nodiscard]] StepSpan selectedSteps() const;
+    void followPlayedStep(int step);
     void addDmxPanels();
     TableChange takeDmxFrame(const DmxFrame& frame, FrameUse use);
     TableChange exportShowTriggered();
@@ -149,6 +154,8 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
     StepTableModel* model_ = nullptr;
+    // The step the operations act on; the grid sets it, the preview moves it.
+    CurrentStep* currentStep_ = nullptr;
     std::function<std::uint32_t()> seedSource_;
     FrameSinkFactory frameSinkFactory_;
     bool chasePanelOpened_ = false;
