@@ -53,7 +53,7 @@ private:
     // frame each.
     MainWindow& animation() {
         MainWindow& form = f_.shown();
-        form.channelCountField->enter(3);
+        child<SpinControl>(form, "UpDown2")->setPosition(3);
         const char* cells[][5] = {{"10", "0", "100", "0", "0"},
                                   {"5", "10", "200", "50", "255"},
                                   {"0", "0", "1", "2", "3"},
@@ -68,8 +68,8 @@ private:
             for (QAction* item : entry->menu()->actions())
                 if (item->text().remove('&') == QStringLiteral("Vorschau")) item->trigger();
         }
-        if (!f_.form->previewWindow) qFatal("Vorschau opened no window");
-        PreviewWindow& preview = *f_.form->previewWindow;
+        if (!f_.preview()) qFatal("Vorschau opened no window");
+        PreviewWindow& preview = *f_.preview();
         preview.setClock([this] { return now_; });
         return preview;
     }
@@ -83,9 +83,9 @@ private:
         return shown.wait(1000);
     }
     // The played step the grid marks, 0 for none.
-    int markedStep() const { return f_.form->grid->playedRow() + 1; }
+    int markedStep() const { return f_.grid()->playedRow() + 1; }
     bool rowInView(int step) const {
-        StepGrid* grid = f_.form->grid;
+        StepGrid* grid = f_.grid();
         const QRect cell = grid->visualRect(f_.form->model().index(step - 1, 0));
         return cell.isValid() &&
                grid->viewport()->rect().contains(QRect(0, cell.top(), 1, cell.height()));
@@ -145,7 +145,7 @@ private slots:
     // being typed into.
     void theGridKeepsThePlayedStepInViewUnlessTypedInto() {
         MainWindow& form = f_.shown();
-        form.stepCountField->enter(60);
+        child<SpinControl>(form, "UpDown1")->setPosition(60);
         for (int row = 1; row <= 60; ++row) f_.put(1, row, "10");
         PreviewWindow& preview = openPreview();
         backToMainWindow();
@@ -156,19 +156,19 @@ private slots:
         now_ += 49'000;
         QTRY_COMPARE(markedStep(), 50);
         QVERIFY(rowInView(50));
-        QCOMPARE(form.grid->horizontalScrollBar()->value(), 0);
+        QCOMPARE(child<StepGrid>(form, "StringGrid1")->horizontalScrollBar()->value(), 0);
 
         backToMainWindow();
         QVERIFY(f_.focusCell(3, 50));
-        QVERIFY(!form.grid->isBeingTypedInto());
+        QVERIFY(!child<StepGrid>(form, "StringGrid1")->isBeingTypedInto());
         QTest::keyClicks(f_.editor(), QStringLiteral("7"));
-        QVERIFY(form.grid->isBeingTypedInto());
-        const int scrolled = form.grid->verticalScrollBar()->value();
+        QVERIFY(child<StepGrid>(form, "StringGrid1")->isBeingTypedInto());
+        const int scrolled = child<StepGrid>(form, "StringGrid1")->verticalScrollBar()->value();
         now_ += 5'000;
         QTRY_COMPARE(markedStep(), 55);
         now_ += 4'000;
         QTRY_COMPARE(markedStep(), 59);
-        QCOMPARE(form.grid->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(child<StepGrid>(form, "StringGrid1")->verticalScrollBar()->value(), scrolled);
         QVERIFY(rowInView(50));
     }
 
@@ -276,17 +276,17 @@ private slots:
         f_.editor()->selectAll();
         QTest::keyClicks(f_.editor(), QStringLiteral("300"));
         QCOMPARE(f_.cell(4, 1), std::string("300"));
-        QSignalSpy selecting(f_.form->grid, &StepGrid::selectingCell);
+        QSignalSpy selecting(f_.grid(), &StepGrid::selectingCell);
         preview.playButton->click();
         now_ += 1000;
         QTRY_COMPARE(preview.shownStep(), 2);
         preview.playButton->click();
         QCOMPARE(f_.form->currentStep(), 2);
-        QCOMPARE(f_.form->grid->currentIndex().row(), 1);
-        QCOMPARE(f_.form->grid->currentIndex().column(), 3);
+        QCOMPARE(f_.grid()->currentIndex().row(), 1);
+        QCOMPARE(f_.grid()->currentIndex().column(), 3);
         preview.rewindButton->click();
         QCOMPARE(f_.form->currentStep(), 1);
-        QCOMPARE(f_.form->grid->currentIndex().row(), 0);
+        QCOMPARE(f_.grid()->currentIndex().row(), 0);
         QCOMPARE(selecting.count(), 0);
         QCOMPARE(f_.cell(4, 1), std::string("300"));
         QCOMPARE(stepLine(preview), QString::fromUtf8("Schritt 1 von 4 – 0:00,0 von 0:02,5"));
