@@ -37,8 +37,6 @@
 #include "app/preview/dmx_input_panel.h"
 #include "app/preview/dmx_output_panel.h"
 #include "app/edit_names.h"
-#include "app/error_message.h"
-#include "file/file_error.h"
 #include "dmx/frame_sink.h"
 #include "dmx/frame_source.h"
 #include "app/panels/generator_panel.h"
@@ -51,6 +49,7 @@
 #include "app/preview/preview_window.h"
 #include "table/random_source.h"
 #include "app/recovery_keeper.h"
+#include "app/undo_actions.h"
 #include "app/panels/spin_control.h"
 #include "app/grid/step_grid.h"
 #include "app/grid/step_table_model.h"
@@ -118,7 +117,7 @@ DmxOutputPanel* addDmxOutput(PreviewWindow& preview, std::unique_ptr<FrameSink> 
 template <typename Sender, typename Signal>
 void MainWindow::handle(Sender* sender, Signal signal, Handler handler) {
     connect(sender, signal, this,
-            [this, handler] { run([this, handler] { return (this->*handler)(); }); });
+            [this, handler] { run([this, handler] { (this->*handler)(); }); });
 }
 
 MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
@@ -127,7 +126,8 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
       seedSource_(&RandomSource::clockSeed),
       frameSinkFactory_(defaultFrameSinkFactory()),
-      frameSourceFactory_(defaultFrameSourceFactory()) {
+      frameSourceFactory_(defaultFrameSourceFactory()),
+      errorGuard_(this, *dialogs_, [this](ErrorGuard::Fault fault) { recover(fault); }) {
     installAccessibleFactory();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kFormCaption));
@@ -174,7 +174,6 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     stepCountField->comeUp();
     channelCountField->comeUp();
     document_.clearHistory();
-    showHistory();
     grid->selectCellQuietly(model_->index(0, 0));
     grid->setFocus();
     startRecovery();
@@ -194,7 +193,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::connectCountField(CountField* field, TableChange (StepDocument::*setCount)(int)) {
     connect(field, &CountField::countEdited, this,
-            [this, setCount](int count) { present((document_.*setCount)(count)); });
+            [this, setCount](int count) { guarded([&] { (document_.*setCount)(count); }); });
 }
 
 void MainWindow::buildPanel() {
@@ -279,6 +278,8 @@ void MainWindow::buildGrid() {
     grid = new StepGrid(centralWidget());
     grid->setObjectName(QStringLiteral("StringGrid1"));
     model_ = new StepTableModel(document_, this);
+    model_->setGuard([this](const std::function<void()>& typing) { errorGuard_.run(typing); });
+    connect(model_, &StepTableModel::documentChanged, this, [this] { showCounts(); });
     grid->setModel(model_);
     handle(grid, &StepGrid::selectingCell, &MainWindow::cellSelecting);
     handle(grid, &StepGrid::exited, &MainWindow::gridLeft);
@@ -333,13 +334,13 @@ void MainWindow::buildFileMenu() {
     connect(loadAction, &QAction::triggered, this, [this] {
         run([this] {
             leaveAsForAButton();
-            return loadClicked();
+            loadClicked();
         });
     });
     connect(saveAction, &QAction::triggered, this, [this] {
         run([this] {
             leaveAsForAButton();
-            return saveClicked();
+            saveClicked();
         });
     });
     fileMenu->addSeparator();
@@ -387,11 +388,10 @@ void MainWindow::showOfferedSession() {
                                       .arg(session->channels));
 }
 
-TableChange MainWindow::restoreSessionTriggered() {
-    TableChange change;
+void MainWindow::restoreSessionTriggered() {
     if (const auto session = recovery_->offered()) {
         if (const auto state = recovery_->takeOver(*session)) {
-            change = document_.load(
+            document_.load(
                 [&state](StepTable& table, StepCounts& counts) {
                     counts.setSteps(state->steps);
                     counts.setChannels(state->channels);
@@ -401,7 +401,6 @@ TableChange MainWindow::restoreSessionTriggered() {
         }
     }
     showOfferedSession();
-    return change;
 }
 
 void MainWindow::buildEditMenu() {
@@ -416,28 +415,23 @@ void MainWindow::buildEditMenu() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(undoAction, &QAction::triggered, this, [this] { undoTriggered(); });
     connect(redoAction, &QAction::triggered, this, [this] { redoTriggered(); });
+    undoActions_ = std::make_unique<UndoActions>(document_, *undoAction, *redoAction);
     buildBlockEditing();
-    connect(editMenu, &QMenu::aboutToShow, this, [this] { showHistory(); });
-    // Typing opens a step without passing a handler here; the model tells of every change.
-    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showHistory(); });
     countFieldLeft_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             // The keyboard sent to a button on purpose (Ctrl+Tab) stays there after its operation.
             buttonTookKeyboardFromGrid_ = (now == loadButton || now == saveButton) &&
                                           !grid->leavingByKey() && old &&
                                           (old == grid || grid->isAncestorOf(old));
-            if (old == stepCountField->edit() || old == channelCountField->edit()) {
-                document_.endVisit();
-                showHistory();
-            }
+            if (old == stepCountField->edit() || old == channelCountField->edit())
+                errorGuard_.run([this] { document_.endVisit(); });
         });
 }
 
 void MainWindow::buildBlockEditing() {
     blockEditing =
         new BlockEditing({this, document_, *grid, *model_, *dialogs_,
-                          [this](const std::function<TableChange()>& handler) { run(handler); },
-                          [this](const TableChange& change) { present(change); }},
+                          [this](const std::function<void()>& handler) { run(handler); }},
                          *editMenu);
 }
 
@@ -533,65 +527,38 @@ void MainWindow::keepKeyboard(const std::function<void()>& operation) {
     if (inGrid) grid->takeKeyboard();
 }
 
-void MainWindow::run(const std::function<TableChange()>& handler) {
-    keepKeyboard([this, &handler] { present(changeOf(handler)); });
+void MainWindow::run(const std::function<void()>& handler) {
+    keepKeyboard([this, &handler] { guarded(handler); });
     if (std::exchange(keyboardToGridAfterHandler_, false)) grid->takeKeyboard();
     if (std::exchange(cleanAfterHandler_, false)) recovery_->clean();
 }
 
-TableChange MainWindow::changeOf(const std::function<TableChange()>& handler) {
-    TableChange change;
-    try {
-        change = handler();
-    } catch (const FileError&) {
-        // File errors come from load and save, which change nothing when they fail.
-        dialogs_->error(this, errorMessage(std::current_exception(), std::cerr));
-    } catch (...) {
-        // Any other fault may have ended an operation halfway, so the grid shows the whole
-        // table again before the error box comes up.
-        present(wholeTableChange());
-        dialogs_->error(this, errorMessage(std::current_exception(), std::cerr));
-    }
-    return change;
+void MainWindow::guarded(const std::function<void()>& entry) {
+    errorGuard_.run([this, &entry] { grid->reshapeQuietly(entry); });
 }
 
-TableChange MainWindow::wholeTableChange() const {
-    TableChange change;
-    change.shape = TableChange::Shape::Replaced;
-    change.before = change.after = Dimensions{document_.steps(), document_.channels()};
-    return change;
-}
-
-void MainWindow::present(const TableChange& change) {
-    grid->reshapeQuietly([this, &change] {
-        model_->apply(change);
-        stepCountField->show(document_.steps());
-        channelCountField->show(document_.channels());
+void MainWindow::recover(ErrorGuard::Fault fault) {
+    grid->reshapeQuietly([this, fault] {
+        if (fault == ErrorGuard::Fault::Other) model_->showWholeTable();
+        showCounts();
     });
-    showHistory();
+    undoActions_->show();
 }
 
-void MainWindow::showHistory() {
-    const EditStep* undo = document_.nextUndo();
-    const EditStep* redo = document_.nextRedo();
-    const QString undoText = QString::fromUtf8("&Rückgängig");
-    const QString redoText = QString::fromUtf8("&Wiederherstellen");
-    undoAction->setText(undo ? undoText + QStringLiteral(": ") + editName(undo->kind) : undoText);
-    redoAction->setText(redo ? redoText + QStringLiteral(": ") + editName(redo->kind) : redoText);
-    undoAction->setEnabled(undo != nullptr);
-    redoAction->setEnabled(redo != nullptr);
+void MainWindow::showCounts() {
+    stepCountField->show(document_.steps());
+    channelCountField->show(document_.channels());
 }
 
 void MainWindow::undoTriggered() {
-    keepKeyboard([this] { presentHistory(document_.undo()); });
+    keepKeyboard([this] { guarded([this] { selectStepOf(document_.undo()); }); });
 }
 
 void MainWindow::redoTriggered() {
-    keepKeyboard([this] { presentHistory(document_.redo()); });
+    keepKeyboard([this] { guarded([this] { selectStepOf(document_.redo()); }); });
 }
 
-void MainWindow::presentHistory(const HistoryChange& moved) {
-    present(moved.change);
+void MainWindow::selectStepOf(const HistoryChange& moved) {
     const QModelIndex current = grid->currentIndex();
     const int row = moved.row >= 1 ? std::clamp(moved.row, 1, document_.steps())
                                    : std::clamp(current.row() + 1, 1, document_.steps());
@@ -607,95 +574,86 @@ int MainWindow::currentStep() const {
 
 void MainWindow::windowActivated() { setWindowTitle(QString::fromUtf8(kAppTitle)); }
 
-TableChange MainWindow::cellSelecting() { return document_.refresh(); }
+void MainWindow::cellSelecting() { document_.refresh(); }
 
-TableChange MainWindow::gridLeft() { return document_.refresh(); }
+void MainWindow::gridLeft() { document_.refresh(); }
 
-TableChange MainWindow::loadClicked() {
-    const auto name = dialogs_->openFileName(this);
-    if (!name) return {};
-    return loadFile(*name);
+void MainWindow::loadClicked() {
+    if (const auto name = dialogs_->openFileName(this)) loadFile(*name);
 }
 
 void MainWindow::openFile(const QString& path) {
-    run([this, &path] { return loadFile(path); });
+    run([this, &path] { loadFile(path); });
 }
 
-TableChange MainWindow::loadFile(const QString& name) {
-    TableChange change =
-        document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
-            loadAnimation(table, counts, path);
-        });
+void MainWindow::loadFile(const QString& name) {
+    document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
+        loadAnimation(table, counts, path);
+    });
     fileName_ = name;
     cleanAfterHandler_ = true;
-    return change;
 }
 
 void MainWindow::leaveAsForAButton() {
     const QWidget* focus = focusWidget();
     if (focus && (focus == grid || grid->isAncestorOf(focus))) {
-        present(document_.refresh());
+        document_.refresh();
     } else if (focus && (focus == stepCountField->edit() || focus == channelCountField->edit())) {
         document_.endVisit();
-        showHistory();
     }
 }
 
-TableChange MainWindow::saveClicked() {
+void MainWindow::saveClicked() {
     const auto name = dialogs_->saveFileName(this, fileName_);
-    if (!name) return {};
+    if (!name) return;
     saveAnimation(document_.table(), nativePath(*name));
     fileName_ = *name;
     cleanAfterHandler_ = true;
-    return {};
 }
 
-TableChange MainWindow::shiftRightClicked() {
-    return document_.shiftChannels(currentStep(), ShiftDirection::Right, ShiftKind::Shift);
+void MainWindow::shiftRightClicked() {
+    document_.shiftChannels(currentStep(), ShiftDirection::Right, ShiftKind::Shift);
 }
 
-TableChange MainWindow::rotateRightClicked() {
-    return document_.shiftChannels(currentStep(), ShiftDirection::Right, ShiftKind::Rotate);
+void MainWindow::rotateRightClicked() {
+    document_.shiftChannels(currentStep(), ShiftDirection::Right, ShiftKind::Rotate);
 }
 
-TableChange MainWindow::shiftLeftClicked() {
-    return document_.shiftChannels(currentStep(), ShiftDirection::Left, ShiftKind::Shift);
+void MainWindow::shiftLeftClicked() {
+    document_.shiftChannels(currentStep(), ShiftDirection::Left, ShiftKind::Shift);
 }
 
-TableChange MainWindow::rotateLeftClicked() {
-    return document_.shiftChannels(currentStep(), ShiftDirection::Left, ShiftKind::Rotate);
+void MainWindow::rotateLeftClicked() {
+    document_.shiftChannels(currentStep(), ShiftDirection::Left, ShiftKind::Rotate);
 }
 
-TableChange MainWindow::copyDownClicked() { return copyCurrentStepTo(currentStep() + 1); }
+void MainWindow::copyDownClicked() { copyCurrentStepTo(currentStep() + 1); }
 
-TableChange MainWindow::copyUpClicked() { return copyCurrentStepTo(currentStep() - 1); }
+void MainWindow::copyUpClicked() { copyCurrentStepTo(currentStep() - 1); }
 
-TableChange MainWindow::copyCurrentStepTo(int target) {
-    present(document_.copyStep(currentStep(), target));
+void MainWindow::copyCurrentStepTo(int target) {
+    document_.copyStep(currentStep(), target);
     // The grid shows step rows only, so a target outside them (above step 1, below the last step)
     // leaves the selection on the nearest step.
     const int row = std::clamp(target, 1, std::max(1, document_.steps()));
     grid->selectCellQuietly(model_->index(row - 1, 0));
-    return {};
 }
 
-TableChange MainWindow::insertStepTriggered() { return document_.insertStep(currentStep()); }
+void MainWindow::insertStepTriggered() { document_.insertStep(currentStep()); }
 
-TableChange MainWindow::deleteStepTriggered() {
+void MainWindow::deleteStepTriggered() {
     // The selection stays at its row, on the step that moved up into it.
-    grid->keepSelectionInPlace([this] { present(document_.deleteStep(currentStep())); });
-    return {};
+    grid->keepSelectionInPlace([this] { document_.deleteStep(currentStep()); });
 }
 
-TableChange MainWindow::colourClicked() {
+void MainWindow::colourClicked() {
     if (document_.channels() < kMinFillChannels) {
         dialogs_->information(this, QString::fromUtf8(kTooFewChannelsText));
-        return {};
+        return;
     }
     const int step = currentStep();
     const auto colour = dialogs_->chooseColour(this, startColour(document_.table(), step));
-    if (!colour) return {};
-    return document_.fillColour(step, *colour);
+    if (colour) document_.fillColour(step, *colour);
 }
 
 void MainWindow::randomSwitchingTriggered() {
@@ -712,7 +670,7 @@ void MainWindow::showGeneratorPanel(QTabWidget* panel) {
     panel->raise();
 }
 
-TableChange MainWindow::generateClicked() {
+void MainWindow::generateClicked() {
     RandomSource random(seedSource_());
     const int channelCount = document_.channels();
     SpinControl* litSpin = generatorPanel->litSpin;
@@ -721,11 +679,9 @@ TableChange MainWindow::generateClicked() {
         dialogs_->information(this, QString::fromUtf8(kLitCountFittedText));
     }
     const int lit = fittedLitCount(litSpin->position(), channelCount);
-    const TableChange change =
-        document_.generateSequence(lit, generatorPanel->changesSpin->position(), random);
+    document_.generateSequence(lit, generatorPanel->changesSpin->position(), random);
     generatorPanel->hide();
     keyboardToGridAfterHandler_ = true;
-    return change;
 }
 
 void MainWindow::generatorCancelled() { closeGeneratorPanel(generatorPanel); }
@@ -747,41 +703,37 @@ void MainWindow::chaseTriggered() {
     showGeneratorPanel(chasePanel);
 }
 
-TableChange MainWindow::chaseGenerateClicked() {
+void MainWindow::chaseGenerateClicked() {
     ChasePanel& panel = *chasePanel;
     const int first = panel.firstChannel.spin->position();
     const int last = panel.lastChannel.spin->position();
     if (first > last) {
         dialogs_->information(this, QString::fromUtf8(kFirstAfterLastText));
-        return {};
+        return;
     }
     const int span = last - first + 1;
     if (panel.width.spin->position() > span) {
         panel.width.spin->setPosition(span);
         dialogs_->information(this, QString::fromUtf8(kWidthFittedText));
     }
-    const TableChange change =
-        document_.generateChase({first, last, panel.width.spin->position(),
-                                 panel.brightness.spin->position(), panel.direction()});
+    document_.generateChase({first, last, panel.width.spin->position(),
+                             panel.brightness.spin->position(), panel.direction()});
     panel.hide();
     keyboardToGridAfterHandler_ = true;
-    return change;
 }
 
 void MainWindow::colourSweepTriggered() { showGeneratorPanel(colourSweepPanel); }
 
-TableChange MainWindow::colourSweepGenerateClicked() {
+void MainWindow::colourSweepGenerateClicked() {
     ColourSweepPanel& panel = *colourSweepPanel;
     if (document_.channels() < kMinFillChannels) {
         dialogs_->information(this, QString::fromUtf8(kTooFewSweepChannelsText));
-        return {};
+        return;
     }
-    const TableChange change =
-        document_.generateColourSweep({panel.steps.spin->position(), panel.offset.spin->position(),
-                                       panel.brightness.spin->position()});
+    document_.generateColourSweep({panel.steps.spin->position(), panel.offset.spin->position(),
+                                   panel.brightness.spin->position()});
     panel.hide();
     keyboardToGridAfterHandler_ = true;
-    return change;
 }
 
 void MainWindow::previewTriggered() {
@@ -809,7 +761,7 @@ void MainWindow::addDmxPanels() {
     if (!frameSourceFactory_) return;
     auto* input = new DmxInputPanel(
         [this](const DmxFrame& frame, FrameUse use) {
-            run([this, &frame, use] { return takeDmxFrame(frame, use); });
+            run([this, &frame, use] { takeDmxFrame(frame, use); });
         },
         frameSourceFactory_());
     previewWindow->addPanel(input);
@@ -825,28 +777,29 @@ void MainWindow::addDmxPanels() {
     }
 }
 
-TableChange MainWindow::takeDmxFrame(const DmxFrame& frame, FrameUse use) {
+void MainWindow::takeDmxFrame(const DmxFrame& frame, FrameUse use) {
     const int step = currentStep();
-    if (use == FrameUse::IntoStep) return document_.takeFrame(step, frame);
-    present(document_.takeFrameAsNewStep(step, frame));
+    if (use == FrameUse::IntoStep) {
+        document_.takeFrame(step, frame);
+        return;
+    }
+    document_.takeFrameAsNewStep(step, frame);
     // The new step becomes the current one, as a copy does.
     const int row = std::min(step + 1, document_.steps());
     grid->selectCellQuietly(model_->index(row - 1, std::max(grid->currentIndex().column(), 0)));
-    return {};
 }
 
 int MainWindow::showUniverse() const {
     return dmxOutputPanel_ ? dmxOutputPanel_->universeField->value() : kInitialUniverse;
 }
 
-TableChange MainWindow::exportShowTriggered() {
+void MainWindow::exportShowTriggered() {
     const auto name = dialogs_->exportFileName(this);
-    if (!name) return {};
+    if (!name) return;
     try {
         exportOlaShow(document_.table(), document_.steps(), document_.channels(), showUniverse(),
                       nativePath(*name));
     } catch (const ShowTooLarge&) {
         dialogs_->information(this, QString::fromUtf8(kShowTooLargeText));
     }
-    return {};
 }

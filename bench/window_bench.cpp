@@ -40,12 +40,17 @@ private:
     static void fillWithBrightness(MainWindow& form) {
         fill(form);
         StepDocument& document = form.document();
-        TableChange written;
-        for (int r = 1; r < document.table().rowCount(); ++r)
-            for (int c = kFirstChannelCol; c < document.table().columnCount(); ++c)
-                written.includeCells(
-                    document.setCell(c, r, std::to_string((r * 7 + c * 13) % 256)));
-        form.model().apply(written);
+        const int rows = document.table().rowCount();
+        const int cols = document.table().columnCount();
+        // Written as one paste, so that the window hears of one change and not of every cell.
+        std::string text;
+        for (int r = 1; r < rows; ++r) {
+            for (int c = kFirstChannelCol; c < cols; ++c) {
+                text += std::to_string((r * 7 + c * 13) % 256);
+                text += c + 1 < cols ? '\t' : '\n';
+            }
+        }
+        document.paste({{kFirstChannelCol, cols - 1}, {1, rows - 1}}, text);
     }
     static void repaintGrid(StepGrid& grid) {
         grid.viewport()->repaint();
