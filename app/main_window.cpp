@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -36,7 +35,6 @@
 #include "app/dialogs.h"
 #include "app/preview/dmx_input_panel.h"
 #include "app/preview/dmx_output_panel.h"
-#include "app/edit_names.h"
 #include "dmx/frame_sink.h"
 #include "dmx/frame_source.h"
 #include "app/panels/generator_panel.h"
@@ -181,8 +179,10 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
 
 MainWindow::~MainWindow() {
     recovery_.reset();
-    // Focus moves while the children go; the count fields go first.
+    // Focus moves while the children go; the count fields go first, and with them what shows the
+    // document's changes in the window.
     disconnect(countFieldLeft_);
+    disconnect(model_, nullptr, this, nullptr);
     // The preview reads the document and watches the model and the grid's selection.
     delete previewWindow;
     // The grid and its model read the document, which goes before the base class deletes
