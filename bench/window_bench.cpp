@@ -102,7 +102,8 @@ private:
             timer.start();
             blocks.pasteAction->trigger();
             if (measured == BlockStep::Paste) nanoseconds += timer.nsecsElapsed();
-            QCOMPARE(form.undoAction->text(), QString::fromUtf8("Rückgängig: Einfügen"));
+            QCOMPARE(form.undoAction->text().remove(QLatin1Char('&')),
+                     QString::fromUtf8("Rückgängig: Einfügen"));
             timer.restart();
             form.undoAction->trigger();
             if (measured == BlockStep::Undo) nanoseconds += timer.nsecsElapsed();
@@ -125,6 +126,27 @@ private slots:
         fill(form);
         shownAndActive(form);
         measureCellMoves(form);
+    }
+
+    // A digit typed into the open editor and taken out again, each keystroke reaching the
+    // document and repainted.
+    void typingAtFullSize() {
+        MainWindow form;
+        fill(form);
+        shownAndActive(form);
+        StepGrid* grid = form.grid;
+        grid->setFocus();
+        grid->setCurrentIndex(form.model().index(10, 10));
+        QApplication::processEvents();
+        QWidget* editor = grid->editorWidget();
+        QVERIFY(editor);
+        bool digit = true;
+        QBENCHMARK {
+            QTest::keyClick(editor, digit ? Qt::Key_7 : Qt::Key_Backspace);
+            digit = !digit;
+            repaintGrid(*grid);
+        }
+        QCOMPARE(form.table().rowCount(), 1001);
     }
 
     // Insert at step 1 grows 999 steps to 1000; a delete (not timed) takes the table back.
