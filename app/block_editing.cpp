@@ -81,7 +81,9 @@ bool BlockEditing::takesKey(const QKeyEvent& key) const {
 CellBlock BlockEditing::selectedBlock() const {
     const QItemSelectionRange range = window_.grid.selectedBlock();
     if (!range.isValid()) return {};
-    return {{range.left() + 1, range.right() + 1}, {range.top() + 1, range.bottom() + 1}};
+    return {
+        {StepTableModel::tableColumnOf(range.left()), StepTableModel::tableColumnOf(range.right())},
+        {StepTableModel::stepOfRow(range.top()), StepTableModel::stepOfRow(range.bottom())}};
 }
 
 void BlockEditing::copyBlock(const CellBlock& block) {

@@ -3,7 +3,15 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
+#include <algorithm>
+#include <memory>
 
 #include "app/app_texts.h"
 #include "app/common/program_settings.h"
@@ -22,6 +30,55 @@ QString lastFolder() { return programSettings().value(QLatin1String(kFolderKey))
 
 void keepFolderOf(const QString& name) {
     programSettings().setValue(QLatin1String(kFolderKey), QFileInfo(name).absolutePath());
+}
+
+constexpr int kFileDialogWidth = 760;
+constexpr int kFileDialogHeight = 440;
+constexpr int kNameColumn = 0;
+constexpr int kFileColumns = 4;
+
+// Qt's file dialog opens its detail view with columns too narrow for a German date or file type,
+// and the name column cuts long names. Once the first folder is read, every column gets the width
+// its entries need, the name column the rest; the dialog grows for them as far as the screen lets
+// it.
+void fitColumnsOnce(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    if (!view || !files) return;
+    auto fit = std::make_shared<QMetaObject::Connection>();
+    *fit = QObject::connect(
+        files, &QFileSystemModel::directoryLoaded, view,
+        [&dialog, view, fit] {
+            QObject::disconnect(*fit);
+            QHeaderView* header = view->header();
+            int others = 0;
+            for (int column = kNameColumn + 1; column < kFileColumns; ++column) {
+                view->resizeColumnToContents(column);
+                others += header->sectionSize(column);
+            }
+            const int names =
+                std::max(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(kNameColumn),
+                         header->sectionSizeHint(kNameColumn));
+            const int missing = names + others - view->viewport()->width();
+            if (missing > 0) {
+                QRect frame = dialog.geometry();
+                const QScreen* screen = dialog.screen();
+                const QRect room = screen ? screen->availableGeometry() : frame;
+                frame.setWidth(std::min(frame.width() + missing, room.width()));
+                frame.moveLeft(
+                    std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()));
+                dialog.setGeometry(frame);
+            }
+            header->resizeSection(kNameColumn, std::max(names, view->viewport()->width() - others));
+        },
+        Qt::QueuedConnection);
+}
+
+// The dialog's first size, with the room its columns need.
+void prepareFileDialog(QFileDialog& dialog) {
+    dialog.resize(std::max(dialog.sizeHint().width(), kFileDialogWidth),
+                  std::max(dialog.sizeHint().height(), kFileDialogHeight));
+    fitColumnsOnce(dialog);
 }
 
 QString withExtension(const QString& name, const char* suffix) {
@@ -55,7 +112,12 @@ void QtDialogs::error(QWidget* parent, const QString& text) {
 }
 
 std::optional<QString> QtDialogs::openFileName(QWidget* parent) {
-    const QString name = QFileDialog::getOpenFileName(parent, QString(), lastFolder());
+    QFileDialog dialog(parent, QString(), lastFolder());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    prepareFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString name = dialog.selectedFiles().constFirst();
     if (name.isEmpty()) return std::nullopt;
     keepFolderOf(name);
     return name;
@@ -68,6 +130,7 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* parent, const QString& p
     dialog.setDefaultSuffix(QLatin1String(kAnimationSuffix));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!proposed.isEmpty()) dialog.selectFile(proposed);
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QString name = withAnimationExtension(dialog.selectedFiles().constFirst());
     keepFolderOf(name);
@@ -80,6 +143,7 @@ std::optional<QString> QtDialogs::exportFileName(QWidget* parent) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QString::fromUtf8(kShowFilter));
     dialog.setDefaultSuffix(QLatin1String(kShowSuffix));
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return withShowExtension(dialog.selectedFiles().constFirst());
 }

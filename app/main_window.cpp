@@ -53,6 +53,7 @@
 #include "app/grid/step_table_model.h"
 #include "table/switching_sequence.h"
 #include "app/window_undo_keys.h"
+#include "app/common/current_step.h"
 
 namespace {
 
@@ -281,6 +282,8 @@ void MainWindow::buildGrid() {
     model_->setGuard([this](const std::function<void()>& typing) { errorGuard_.run(typing); });
     connect(model_, &StepTableModel::documentChanged, this, [this] { showCounts(); });
     grid->setModel(model_);
+    currentStep_ = new CurrentStep(this);
+    grid->followCurrentStep(*currentStep_);
     handle(grid, &StepGrid::selectingCell, &MainWindow::cellSelecting);
     handle(grid, &StepGrid::exited, &MainWindow::gridLeft);
 }
@@ -560,16 +563,19 @@ void MainWindow::redoTriggered() {
 
 void MainWindow::selectStepOf(const HistoryChange& moved) {
     const QModelIndex current = grid->currentIndex();
-    const int row = moved.row >= 1 ? std::clamp(moved.row, 1, document_.steps())
-                                   : std::clamp(current.row() + 1, 1, document_.steps());
-    const int col = moved.col >= 1 ? moved.col : std::max(current.column() + 1, 1);
-    grid->selectCellQuietly(
-        model_->index(row - 1, std::min(col, document_.table().columnCount() - 1) - 1));
+    const int row = moved.row >= 1
+                        ? std::clamp(moved.row, 1, document_.steps())
+                        : std::clamp(StepTableModel::tableRow(current), 1, document_.steps());
+    const int col = moved.col >= 1 ? moved.col : std::max(StepTableModel::tableColumn(current), 1);
+    grid->selectCellQuietly(model_->index(
+        StepTableModel::rowOfStep(row),
+        StepTableModel::columnOfTableColumn(std::min(col, document_.table().columnCount() - 1))));
 }
 
+// The grid keeps the current step; the clamp covers an operation that has changed the steps
+// before the model announced it.
 int MainWindow::currentStep() const {
-    // Without a current cell the operations would act on the header row.
-    return std::clamp(grid->topSelectedRow() + 1, 1, std::max(1, document_.steps()));
+    return std::clamp(currentStep_->step(), 1, std::max(1, document_.steps()));
 }
 
 void MainWindow::windowActivated() { setWindowTitle(QString::fromUtf8(kAppTitle)); }
@@ -636,7 +642,7 @@ void MainWindow::copyCurrentStepTo(int target) {
     // The grid shows step rows only, so a target outside them (above step 1, below the last step)
     // leaves the selection on the nearest step.
     const int row = std::clamp(target, 1, std::max(1, document_.steps()));
-    grid->selectCellQuietly(model_->index(row - 1, 0));
+    grid->selectCellQuietly(model_->index(StepTableModel::rowOfStep(row), 0));
 }
 
 void MainWindow::insertStepTriggered() { document_.insertStep(currentStep()); }
@@ -738,14 +744,31 @@ void MainWindow::colourSweepGenerateClicked() {
 
 void MainWindow::previewTriggered() {
     if (!previewWindow) {
-        previewWindow = new PreviewWindow(
-            {document_, [this] { return currentStep(); }, model_, grid->selectionModel()}, this);
+        previewWindow =
+            new PreviewWindow({document_, *currentStep_, [this] { return selectedSteps(); }, model_,
+                               grid->selectionModel()},
+                              this);
+        connect(previewWindow, &PreviewWindow::playedStepChanged, this,
+                [this](int step) { followPlayedStep(step); });
         addDmxPanels();
         previewWindow->placeBeside(this, topControlsOnScreen());
     }
     previewWindow->show();
     previewWindow->raise();
     previewWindow->activateWindow();
+}
+
+StepSpan MainWindow::selectedSteps() const {
+    const QItemSelectionRange block = grid->selectedBlock();
+    if (!block.isValid()) return {currentStep(), currentStep()};
+    return {StepTableModel::stepOfRow(block.top()), StepTableModel::stepOfRow(block.bottom())};
+}
+
+// The grid keeps the played step in view, but leaves a cell being typed into where it is.
+void MainWindow::followPlayedStep(int step) {
+    const int row = step >= 1 ? StepTableModel::rowOfStep(step) : -1;
+    grid->markPlayedRow(row);
+    if (row >= 0 && !grid->isBeingTypedInto()) grid->keepRowInView(row);
 }
 
 QRect MainWindow::topControlsOnScreen() const {
@@ -786,7 +809,8 @@ void MainWindow::takeDmxFrame(const DmxFrame& frame, FrameUse use) {
     document_.takeFrameAsNewStep(step, frame);
     // The new step becomes the current one, as a copy does.
     const int row = std::min(step + 1, document_.steps());
-    grid->selectCellQuietly(model_->index(row - 1, std::max(grid->currentIndex().column(), 0)));
+    grid->selectCellQuietly(
+        model_->index(StepTableModel::rowOfStep(row), std::max(grid->currentIndex().column(), 0)));
 }
 
 int MainWindow::showUniverse() const {

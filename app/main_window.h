@@ -8,9 +8,11 @@
 
 #include "app/error_guard.h"
 #include "dmx/dmx_frame.h"
+#include "table/playback.h"
 #include "table/step_document.h"
 
 class ChasePanel;
+class CurrentStep;
 class ColourSweepPanel;
 class BlockEditing;
 class CountField;
@@ -191,6 +193,9 @@ private:
     void previewTriggered();
     // The menu bar and the panel's controls in screen coordinates: the preview leaves them free.
     [[nodiscard]] QRect topControlsOnScreen() const;
+    // The steps of the grid's selected block, first to last.
+    [[nodiscard]] StepSpan selectedSteps() const;
+    void followPlayedStep(int step);
     void addDmxPanels();
     void takeDmxFrame(const DmxFrame& frame, FrameUse use);
     void exportShowTriggered();
@@ -207,6 +212,8 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_;
     StepTableModel* model_ = nullptr;
+    // The step the operations act on; the grid sets it, the preview moves it.
+    CurrentStep* currentStep_ = nullptr;
     std::function<std::uint32_t()> seedSource_;
     FrameSinkFactory frameSinkFactory_;
     bool chasePanelOpened_ = false;

@@ -12,10 +12,17 @@ public:
     FixedSizeHeader(Qt::Orientation orientation, QWidget* parent);
 
     [[nodiscard]] QSize sizeHint() const override;
+    // The section drawn in bold with a play sign before its label; -1 for none.
+    void setMarkedSection(int logicalIndex);
+    [[nodiscard]] int markedSection() const noexcept { return marked_; }
+    // A label as the marked section shows it.
+    [[nodiscard]] static QString markedText(const QString& label);
+    [[nodiscard]] QFont markedFont() const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void changeEvent(QEvent* event) override;
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
 
 private:
     [[nodiscard]] QString pictureKey(const QRect& rect, int logicalIndex) const;
@@ -23,4 +30,5 @@ private:
     // What every section's look depends on besides its label and size; made again after a change
     // of font, palette, style or activation.
     mutable QString look_;
+    int marked_ = -1;
 };

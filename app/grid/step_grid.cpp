@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/current_step.h"
 #include "app/grid/cell_delegate.h"
 #include "app/grid/fixed_size_header.h"
+#include "app/grid/step_table_model.h"
 
 StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
     setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
@@ -46,10 +48,14 @@ StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
     left->setSectionResizeMode(QHeaderView::Fixed);
     left->setDefaultSectionSize(kRowHeight);
     left->setMinimumSectionSize(kRowHeight);
-    // The label column is as wide as a column, or as "Schritt 1000" needs in this font.
+    // The label column is as wide as a column, or as "Schritt 1000" needs in this font when it is
+    // marked as the step being played.
+    auto* labels = static_cast<FixedSizeHeader*>(left);
     left->setFixedWidth(std::max(
         kColumnWidth,
-        left->fontMetrics().horizontalAdvance(QStringLiteral("Schritt 1000")) + kLabelMargin));
+        QFontMetrics(labels->markedFont())
+                .horizontalAdvance(FixedSizeHeader::markedText(QStringLiteral("Schritt 1000"))) +
+            kLabelMargin));
     left->setSectionsClickable(false);
     left->setHighlightSections(false);
 
@@ -109,6 +115,55 @@ int StepGrid::topSelectedRow() const {
         if (top < 0 || range.top() < top) top = range.top();
     }
     return top;
+}
+
+void StepGrid::followCurrentStep(CurrentStep& current) {
+    currentStep_ = &current;
+    const auto take = [this] { takeCurrentStep(); };
+    QItemSelectionModel* selection = selectionModel();
+    connect(selection, &QItemSelectionModel::currentChanged, this, take);
+    connect(selection, &QItemSelectionModel::selectionChanged, this, take);
+    QAbstractItemModel* rows = model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, take);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, take);
+    connect(rows, &QAbstractItemModel::modelReset, this, take);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, take);
+    connect(&current, &CurrentStep::changed, this, &StepGrid::showCurrentStep);
+    takeCurrentStep();
+}
+
+// Without a current cell the step is the first, so that no operation acts on the header row.
+void StepGrid::takeCurrentStep() {
+    const int steps = std::max(1, model()->rowCount());
+    currentStep_->setStep(std::clamp(StepTableModel::stepOfRow(topSelectedRow()), 1, steps));
+}
+
+void StepGrid::showCurrentStep(int step) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && StepTableModel::stepOfRow(topSelectedRow()) == step) return;
+    const QModelIndex target =
+        model()->index(StepTableModel::rowOfStep(step), current.isValid() ? current.column() : 0);
+    if (target.isValid()) selectCellQuietly(target);
+}
+
+bool StepGrid::isBeingTypedInto() const {
+    const auto* editor = qobject_cast<const QLineEdit*>(editorWidget());
+    return editor && editor->hasFocus() && editor->isModified();
+}
+
+void StepGrid::markPlayedRow(int row) {
+    static_cast<FixedSizeHeader*>(verticalHeader())->setMarkedSection(row);
+}
+
+int StepGrid::playedRow() const {
+    return static_cast<const FixedSizeHeader*>(verticalHeader())->markedSection();
+}
+
+void StepGrid::keepRowInView(int row) {
+    if (!model() || row < 0 || row >= model()->rowCount()) return;
+    // A column fully in view: scrolling to its cell moves the rows only.
+    const int middle = columnAt(viewport()->width() / 2);
+    scrollTo(model()->index(row, std::max(middle, 0)), QAbstractItemView::EnsureVisible);
 }
 
 QWidget* StepGrid::editorWidget() const {

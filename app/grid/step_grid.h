@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <functional>
 
+class CurrentStep;
 class QKeyEvent;
 class QMenu;
 
@@ -32,6 +33,10 @@ public:
     void keepSelectionInPlace(const std::function<void()>& change);
     // The top row of the selected range, as a model row.
     [[nodiscard]] int topSelectedRow() const;
+    // Keeps the current step at the step of the top selected row, through every move of the
+    // current cell or the selection and every change of the model's rows; a step set elsewhere
+    // makes the cell of its row in the current column current, quietly (no selectingCell()).
+    void followCurrentStep(CurrentStep& current);
     void openEditorOnCurrent();
     // Takes the keyboard focus, with the editor open on the current cell; without a current cell,
     // the first cell becomes current.
@@ -41,6 +46,14 @@ public:
     void closeEditorKeepingKeyboard();
     // The open in-place editor, if any.
     [[nodiscard]] QWidget* editorWidget() const;
+    // The user is typing into a cell: the editor has the keyboard and its text has been changed
+    // since it opened.
+    [[nodiscard]] bool isBeingTypedInto() const;
+    // Marks the label of the model row being played (bold, with a play sign); -1 for none.
+    void markPlayedRow(int row);
+    [[nodiscard]] int playedRow() const;
+    // Scrolls the row into view if it is not, leaving the columns shown as they are.
+    void keepRowInView(int row);
     // The menu a right click anywhere in the grid opens: on a cell or its editor, on a header
     // or on the empty area. It leaves the selection where it is.
     void setContextMenu(QMenu* menu) noexcept { contextMenu_ = menu; }
@@ -83,6 +96,8 @@ private:
     // next or the previous control of the window.
     bool leaveByKey(const QKeyEvent& event);
     void reopenEditorLater();
+    void takeCurrentStep();
+    void showCurrentStep(int step);
 
     // Selecting a block from the current cell (step_grid_blocks.cpp).
     void enableHeaderSelection();
@@ -94,6 +109,7 @@ private:
     [[nodiscard]] QModelIndex indexNearest(QPoint viewportPos) const;
 
     QMenu* contextMenu_ = nullptr;
+    CurrentStep* currentStep_ = nullptr;
     bool quiet_ = false;
     // Closing with Tab moves on and opens the next editor itself.
     bool movingOn_ = false;

@@ -56,7 +56,7 @@ int StepTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 int StepTableModel::tableRowOf(int modelRow) const {
-    return modelRow + 1 + (modelRow >= movedFrom_ ? rowShift_ : 0);
+    return stepOfRow(modelRow) + (modelRow >= movedFrom_ ? rowShift_ : 0);
 }
 
 QString StepTableModel::cellText(int col, int row) const {
@@ -98,7 +98,7 @@ Qt::ItemFlags StepTableModel::flags(const QModelIndex& index) const {
 
 QVariant StepTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || section < 0) return {};
-    return orientation == Qt::Horizontal ? cellText(section + 1, 0)
+    return orientation == Qt::Horizontal ? cellText(tableColumnOf(section), 0)
                                          : cellText(0, tableRowOf(section));
 }
 
@@ -111,21 +111,20 @@ void StepTableModel::apply(const TableChange& change) {
 void StepTableModel::showWholeTable() { reset(); }
 
 void StepTableModel::applyShape(const TableChange& change) {
-    // Table row r is model row r - 1; table column c is model column c - 1.
     switch (change.shape) {
         case TableChange::Shape::Kept:
             break;
         case TableChange::Shape::RowsInserted:
-            insertRows(change.at - 1, change.count);
+            insertRows(rowOfStep(change.at), change.count);
             break;
         case TableChange::Shape::RowsRemoved:
-            removeRows(change.at - 1, change.count);
+            removeRows(rowOfStep(change.at), change.count);
             break;
         case TableChange::Shape::ColumnsInserted:
-            insertColumns(change.at - 1, change.count);
+            insertColumns(columnOfTableColumn(change.at), change.count);
             break;
         case TableChange::Shape::ColumnsRemoved:
-            removeColumns(change.at - 1, change.count);
+            removeColumns(columnOfTableColumn(change.at), change.count);
             break;
         case TableChange::Shape::Replaced:
             reset();
@@ -172,8 +171,10 @@ void StepTableModel::reset() {
 
 void StepTableModel::announceCells(const TableChange& change) {
     if (change.shape == TableChange::Shape::Replaced || rows_ == 0 || cols_ == 0) return;
+    // Table rows and columns are model ones shifted alike.
     const auto modelSpan = [](IndexSpan span, int size) {
-        return IndexSpan{std::max(span.first - 1, 0), std::min(span.last - 1, size - 1)};
+        return IndexSpan{std::max(rowOfStep(span.first), 0),
+                         std::min(rowOfStep(span.last), size - 1)};
     };
     if (change.cellsChanged()) {
         const IndexSpan rows = modelSpan(change.rows, rows_);

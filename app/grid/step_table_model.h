@@ -35,9 +35,17 @@ public:
     // Shows the whole document again, after a fault that may have cut a change short.
     void showWholeTable();
 
+    // Row 0 and column 0 of the table are the view's headers: a step is a table row, and model
+    // row r is step r + 1, model column c table column c + 1.
+    [[nodiscard]] static constexpr int rowOfStep(int step) noexcept { return step - 1; }
+    [[nodiscard]] static constexpr int stepOfRow(int row) noexcept { return row + 1; }
+    [[nodiscard]] static constexpr int columnOfTableColumn(int col) noexcept { return col - 1; }
+    [[nodiscard]] static constexpr int tableColumnOf(int column) noexcept { return column + 1; }
     // Table coordinates of a model index.
-    [[nodiscard]] static int tableColumn(const QModelIndex& index) { return index.column() + 1; }
-    [[nodiscard]] static int tableRow(const QModelIndex& index) { return index.row() + 1; }
+    [[nodiscard]] static int tableColumn(const QModelIndex& index) {
+        return tableColumnOf(index.column());
+    }
+    [[nodiscard]] static int tableRow(const QModelIndex& index) { return stepOfRow(index.row()); }
 
 signals:
     // The views know of a change the document announced.

@@ -2,16 +2,21 @@
 
 #include <functional>
 
+#include "table/playback.h"
+
+class CurrentStep;
 class QAbstractItemModel;
 class QItemSelectionModel;
 class StepDocument;
 
 // What the preview shows and how it learns of changes: the document with its table and counts,
-// the current step, and the grid's model and selection, whose signals say when any of them
-// changed.
+// the current step, which the preview moves when it pauses or starts over, the steps of the
+// grid's selected block, and the grid's model and selection, whose signals say when the document
+// or the selected block changed.
 struct PreviewSource {
     const StepDocument& document;
-    std::function<int()> currentStep;
+    CurrentStep& currentStep;
+    std::function<StepSpan()> selectedSteps;
     QAbstractItemModel* model;
     QItemSelectionModel* selection;
 };

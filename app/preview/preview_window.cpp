@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "app/preview/preview_placement.h"
 #include "app/common/program_settings.h"
 #include "table/step_document.h"
+#include "app/common/current_step.h"
 
 namespace {
 
@@ -27,6 +29,17 @@ constexpr int kWidth = 560;
 constexpr int kHeight = 420;
 constexpr char kPlaceKey[] = "preview/geometry";
 constexpr int kPlaceTolerance = 16;
+constexpr int kControlGap = 12;
+constexpr int kCaptionSlack = 3;
+
+// "m:ss,t", the minutes as many as there are.
+QString clockText(PlaybackMillis time) {
+    const PlaybackMillis tenths = time / kMillisPerTenth;
+    return QStringLiteral("%1:%2,%3")
+        .arg(tenths / 600)
+        .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
+        .arg(tenths % 10);
+}
 
 std::int64_t steadyMilliseconds() {
     using namespace std::chrono;
@@ -52,12 +65,40 @@ PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
     rgbCheckBox->setObjectName(QStringLiteral("RgbCheckBox"));
     stepLabel = new QLabel(this);
     stepLabel->setObjectName(QStringLiteral("StepLabel"));
+    timeLabel = new QLabel(this);
+    timeLabel->setObjectName(QStringLiteral("TimeLabel"));
     controls->addWidget(playButton);
     controls->addWidget(rewindButton);
     controls->addWidget(rgbCheckBox);
     controls->addStretch(1);
-    controls->addWidget(stepLabel);
+    // One line with the step label, the time label's text starting with the space between.
+    auto* stepLine = new QHBoxLayout;
+    stepLine->setSpacing(0);
+    stepLine->addWidget(stepLabel);
+    stepLine->addWidget(timeLabel);
+    controls->addLayout(stepLine);
     layout->addLayout(controls);
+
+    auto* timing = new QHBoxLayout;
+    auto* tempoLabel = new QLabel(this);
+    tempoLabel->setObjectName(QStringLiteral("TempoLabel"));
+    tempoField = new QSpinBox(this);
+    tempoField->setObjectName(QStringLiteral("TempoField"));
+    tempoField->setRange(kMinTempo, kMaxTempo);
+    tempoField->setValue(kNormalTempo);
+    tempoField->setSuffix(QStringLiteral(" %"));
+    tempoLabel->setText(QStringLiteral("&Tempo"));
+    tempoLabel->setBuddy(tempoField);
+    // Drawn with its mnemonic, the caption comes out a little wider than it measures.
+    tempoLabel->setMinimumWidth(tempoLabel->sizeHint().width() + kCaptionSlack);
+    loopCheckBox = new QCheckBox(QStringLiteral("Auswahl wiederholen"), this);
+    loopCheckBox->setObjectName(QStringLiteral("LoopCheckBox"));
+    timing->addWidget(tempoLabel);
+    timing->addWidget(tempoField);
+    timing->addSpacing(kControlGap);
+    timing->addWidget(loopCheckBox);
+    timing->addStretch(1);
+    layout->addLayout(timing);
 
     auto* lamps = new QScrollArea(this);
     lamps->setObjectName(QStringLiteral("LampScrollArea"));
@@ -76,6 +117,8 @@ PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
     connect(playButton, &QPushButton::clicked, this, &PreviewWindow::playClicked);
     connect(rewindButton, &QPushButton::clicked, this, &PreviewWindow::rewindClicked);
     connect(rgbCheckBox, &QCheckBox::toggled, this, &PreviewWindow::rgbToggled);
+    connect(tempoField, &QSpinBox::valueChanged, this, &PreviewWindow::loopChanged);
+    connect(loopCheckBox, &QCheckBox::toggled, this, &PreviewWindow::loopChanged);
     watchSource();
 
     resize(kWidth, kHeight);
@@ -99,7 +142,7 @@ void PreviewWindow::watchSource() {
     connect(model, &QAbstractItemModel::columnsInserted, this, changed);
     connect(model, &QAbstractItemModel::columnsRemoved, this, changed);
     const auto moved = [this] { currentStepChanged(); };
-    connect(source_.selection, &QItemSelectionModel::currentChanged, this, moved);
+    connect(&source_.currentStep, &CurrentStep::changed, this, moved);
     connect(source_.selection, &QItemSelectionModel::selectionChanged, this, moved);
 }
 
@@ -153,22 +196,61 @@ void PreviewWindow::keepPlace() {
     }
 }
 
+// While playing, the position goes on at the same time of the new table.
 void PreviewWindow::sourceChanged() {
+    loop_.reset();
     playback_.reset();
     if (state_ == PlayState::Paused) showCurrentStep();
 }
 
 void PreviewWindow::currentStepChanged() {
-    if (state_ == PlayState::Paused) showCurrentStep();
+    if (state_ == PlayState::Paused) {
+        showCurrentStep();
+    } else if (loop_ && loop_->span() != playedSpan()) {
+        loopChanged();
+    }
+}
+
+StepSpan PreviewWindow::playedSpan() const {
+    const int steps = std::max(1, source_.document.steps());
+    if (loopCheckBox->isChecked()) {
+        const StepSpan selected = source_.selectedSteps();
+        const StepSpan span{std::clamp(selected.first, 1, steps),
+                            std::clamp(selected.last, 1, steps)};
+        if (span.last > span.first) return span;
+    }
+    return {1, steps};
+}
+
+void PreviewWindow::loopChanged() {
+    if (state_ == PlayState::Paused || !loop_) {
+        loop_.reset();
+        if (state_ == PlayState::Paused) showCurrentStep();
+        return;
+    }
+    const PlaybackLoop before = *loop_;
+    run_.carryOn(before, loop(), clock_());
+    showFrame();
 }
 
 const Playback& PreviewWindow::playback() {
     const StepDocument& document = source_.document;
     const int steps = std::max(1, document.steps());
     const int channels = document.channels();
-    if (!playback_ || playback_->steps() != steps || playback_->channels() != channels)
+    if (!playback_ || playback_->steps() != steps || playback_->channels() != channels) {
+        loop_.reset();
         playback_.emplace(document.table(), steps, channels, kFrameMillis);
+    }
     return *playback_;
+}
+
+const PlaybackLoop& PreviewWindow::loop() {
+    const Playback& steps = playback();
+    const StepSpan span = playedSpan();
+    const int tempo = tempoField->value();
+    if (!loop_ || loop_->span() != span || loop_->tempo() != tempo)
+        loop_.emplace(steps, span, tempo, kFrameMillis);
+    return *loop_;
 }
 
 void PreviewWindow::playClicked() {
@@ -176,7 +258,7 @@ void PreviewWindow::playClicked() {
         pause();
         return;
     }
-    play(playback().stepStart(source_.currentStep()));
+    play(loop().stepStart(source_.currentStep.step()));
 }
 
 void PreviewWindow::rewindClicked() {
@@ -184,7 +266,7 @@ void PreviewWindow::rewindClicked() {
         play(0);
         return;
     }
-    selectStep(1);
+    source_.currentStep.setStep(1);
     showCurrentStep();
 }
 
@@ -192,20 +274,19 @@ void PreviewWindow::rgbToggled() {
     lampField->setGrouping(rgbCheckBox->isChecked() ? LampGrouping::Rgb : LampGrouping::Single);
 }
 
-void PreviewWindow::play(PlaybackMillis from) {
-    origin_ = from;
-    startedAt_ = clock_();
+void PreviewWindow::play(PlaybackTicks from) {
+    run_.start(from, clock_());
     state_ = PlayState::Playing;
     playButton->setText(QStringLiteral("Pause"));
     frameTimer_->start();
     showFrame();
 }
 
-// The grid follows to the step the playback was showing, so the preview goes on showing it.
+// The current step becomes the one the playback was showing, so the preview goes on showing it.
 void PreviewWindow::pause() {
     const int step = shownStep_;
     stop();
-    selectStep(step);
+    source_.currentStep.setStep(step);
     showCurrentStep();
 }
 
@@ -213,42 +294,44 @@ void PreviewWindow::stop() {
     frameTimer_->stop();
     state_ = PlayState::Paused;
     playButton->setText(QStringLiteral("Abspielen"));
+    markPlayed(0);
+}
+
+void PreviewWindow::markPlayed(int step) {
+    if (step == playedStep_) return;
+    playedStep_ = step;
+    emit playedStepChanged(step);
 }
 
 void PreviewWindow::showFrame() {
     // The position comes from the clock, not from the number of frames shown, and falls on the
     // frame grid, so a step without time is shown in exactly one frame.
-    const std::int64_t elapsed = std::max<std::int64_t>(0, clock_() - startedAt_);
-    const PlaybackMillis t = origin_ + elapsed / kFrameMillis * kFrameMillis;
-    const Playback& played = playback();
-    frame_.resize(std::size_t(played.channels()));
+    const PlaybackLoop& played = loop();
+    const PlaybackTicks t = run_.at(played, clock_());
+    frame_.resize(std::size_t(playback().channels()));
     played.valuesAt(t, frame_);
-    display(played.positionAt(t).step, frame_);
+    const int step = played.positionAt(t).step;
+    display(step, frame_, played.fileTimeAt(t));
+    markPlayed(step);
 }
 
 void PreviewWindow::showCurrentStep() {
     const Playback& steps = playback();
-    const int step = std::clamp(source_.currentStep(), 1, steps.steps());
+    const int step = std::clamp(source_.currentStep.step(), 1, steps.steps());
     frame_.resize(std::size_t(steps.channels()));
     steps.stepValues(step, frame_);
-    display(step, frame_);
+    const PlaybackLoop& paused = loop();
+    display(step, frame_, paused.fileTimeAt(paused.stepStart(step)));
 }
 
-void PreviewWindow::display(int step, std::span<const std::uint8_t> values) {
+void PreviewWindow::display(int step, std::span<const std::uint8_t> values, PlaybackMillis time) {
     shownStep_ = step;
     shown_.assign(values.begin(), values.end());
     lampField->setValues(shown_);
     stepLabel->setText(QStringLiteral("Schritt %1 von %2").arg(step).arg(playback().steps()));
+    timeLabel->setText(
+        QString::fromUtf8(" – %1 von %2").arg(clockText(time), clockText(loop().fileLength())));
     emit shownValuesChanged();
-}
-
-void PreviewWindow::selectStep(int step) {
-    QItemSelectionModel* selection = source_.selection;
-    const QModelIndex current = selection->currentIndex();
-    const QModelIndex target =
-        source_.model->index(step - 1, current.isValid() ? current.column() : 0);
-    if (target.isValid() && target != current)
-        selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

@@ -14,6 +14,7 @@ class LampField;
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTimer;
 class QVBoxLayout;
 
@@ -35,6 +36,9 @@ public:
     [[nodiscard]] std::span<const std::uint8_t> shownValues() const noexcept { return shown_; }
     // The step the preview shows now: the grid's current step, or the step being played.
     [[nodiscard]] int shownStep() const noexcept { return shownStep_; }
+    // The steps played: the grid's selected steps in a loop while "Auswahl wiederholen" is checked
+    // and more than one is selected, else every step.
+    [[nodiscard]] StepSpan playedSpan() const;
     // A panel of its own below the lamps; the window takes it over.
     void addPanel(QWidget* panel);
     void setClock(Clock clock);
@@ -47,12 +51,18 @@ public:
     QPushButton* rewindButton;
     QCheckBox* rgbCheckBox;
     QLabel* stepLabel;
+    // The position in the loop and its length, in the file's times: " – 0:04,2 von 0:12,0".
+    QLabel* timeLabel;
+    QSpinBox* tempoField;
+    QCheckBox* loopCheckBox;
     LampField* lampField;
 
 signals:
     // After every change of shownValues(): a frame while playing, a change of the table or of
     // the current step while not.
     void shownValuesChanged();
+    // The step being played while playing, 0 when the playing pauses or stops.
+    void playedStepChanged(int step);
 
 protected:
     // Closing stops the playback; hiding (minimising) does not. A place or size the user gave
@@ -66,15 +76,17 @@ private:
     void playClicked();
     void rewindClicked();
     void rgbToggled();
-    void play(PlaybackMillis from);
+    // A new tempo or span goes on from the position being shown.
+    void loopChanged();
+    void play(PlaybackTicks from);
     void pause();
     void stop();
     void showFrame();
     void showCurrentStep();
-    void display(int step, std::span<const std::uint8_t> values);
+    void display(int step, std::span<const std::uint8_t> values, PlaybackMillis time);
+    void markPlayed(int step);
     const Playback& playback();
-    // Moves the grid's current cell to the step, in the column it is in.
-    void selectStep(int step);
+    const PlaybackLoop& loop();
     [[nodiscard]] bool restorePlace();
     void keepPlace();
 
@@ -84,9 +96,11 @@ private:
     QVBoxLayout* panels_;
     PlayState state_ = PlayState::Paused;
     std::optional<Playback> playback_;
-    PlaybackMillis origin_ = 0;
-    std::int64_t startedAt_ = 0;
+    // Made from playback_: reset with it.
+    std::optional<PlaybackLoop> loop_;
+    PlaybackRun run_;
     int shownStep_ = 1;
+    int playedStep_ = 0;
     std::vector<std::uint8_t> shown_;
     std::vector<std::uint8_t> frame_;
     // Where the window was put when it opened, to tell a place the user gave it.
