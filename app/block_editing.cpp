@@ -64,7 +64,7 @@ QAction* BlockEditing::addAction(QMenu& menu, const char* text, const char* obje
         window_.grid.addAction(action);
     }
     connect(action, &QAction::triggered, this,
-            [this, handler] { window_.run([this, handler] { return (this->*handler)(); }); });
+            [this, handler] { window_.run([this, handler] { (this->*handler)(); }); });
     return action;
 }
 
@@ -92,73 +92,65 @@ void BlockEditing::copyBlock(const CellBlock& block) {
         QString::fromStdString(window_.document.blockText(block)));
 }
 
-TableChange BlockEditing::cutTriggered() {
+void BlockEditing::cutTriggered() {
     const CellBlock block = selectedBlock();
     copyBlock(block);
-    return window_.document.clearBlock(block, EditKind::Cut);
+    window_.document.clearBlock(block, EditKind::Cut);
 }
 
-TableChange BlockEditing::copyTriggered() {
-    copyBlock(selectedBlock());
-    return {};
-}
+void BlockEditing::copyTriggered() { copyBlock(selectedBlock()); }
 
-TableChange BlockEditing::pasteTriggered() {
+void BlockEditing::pasteTriggered() {
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
     const PasteResult result = window_.document.paste(selectedBlock(), text);
     if (result.outcome == PasteResult::Outcome::TooLarge) {
         window_.dialogs.information(window_.parent, QString::fromUtf8(kTooMuchText));
-        return {};
+        return;
     }
-    for (const TableChange& change : result.changes) window_.present(change);
     if (result.leftOut)
         window_.dialogs.information(window_.parent, QString::fromUtf8(kNotAllFitted));
-    return {};
 }
 
-TableChange BlockEditing::clearTriggered() { return window_.document.clearBlock(selectedBlock()); }
+void BlockEditing::clearTriggered() { window_.document.clearBlock(selectedBlock()); }
 
-TableChange BlockEditing::setValuesTriggered() {
+void BlockEditing::setValuesTriggered() {
     const CellBlock block = selectedBlock();
-    const auto value = window_.dialogs.valueToSet(window_.parent);
-    if (!value) return {};
-    return window_.document.setBlock(block, value->toStdString());
+    if (const auto value = window_.dialogs.valueToSet(window_.parent))
+        window_.document.setBlock(block, value->toStdString());
 }
 
-TableChange BlockEditing::rampStepsTriggered() {
+void BlockEditing::rampStepsTriggered() {
     const CellBlock block = selectedBlock();
     if (block.empty() || length(block.rows) < kMinRampCells) {
         window_.dialogs.information(window_.parent, QString::fromUtf8(kTooFewSteps));
-        return {};
+        return;
     }
-    return window_.document.rampSteps(block);
+    window_.document.rampSteps(block);
 }
 
-TableChange BlockEditing::rampChannelsTriggered() {
+void BlockEditing::rampChannelsTriggered() {
     CellBlock block = selectedBlock();
     block.columns.first = std::max(block.columns.first, kFirstChannelCol);
     if (block.empty() || length(block.columns) < kMinRampCells) {
         window_.dialogs.information(window_.parent, QString::fromUtf8(kTooFewChannels));
-        return {};
+        return;
     }
-    return window_.document.rampChannels(block);
+    window_.document.rampChannels(block);
 }
 
-TableChange BlockEditing::moveStepsUpTriggered() { return moveSteps(true); }
+void BlockEditing::moveStepsUpTriggered() { moveSteps(true); }
 
-TableChange BlockEditing::moveStepsDownTriggered() { return moveSteps(false); }
+void BlockEditing::moveStepsDownTriggered() { moveSteps(false); }
 
-TableChange BlockEditing::moveSteps(bool up) {
+void BlockEditing::moveSteps(bool up) {
     const QItemSelectionRange range = window_.grid.selectedBlock();
     const QModelIndex current = window_.grid.currentIndex();
     const TableChange change =
         window_.document.moveSteps(selectedBlock(), up ? StepMove::Up : StepMove::Down);
-    if (change.changesNothing()) return change;
-    window_.present(change);
+    if (change.changesNothing()) return;
     const int by = up ? -1 : 1;
     const StepTableModel& model = window_.model;
     window_.grid.selectBlockQuietly(model.index(current.row() + by, current.column()),
                                     model.index(range.top() + by, range.left()),
                                     model.index(range.bottom() + by, range.right()));
-    return {};
 }

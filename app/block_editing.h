@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "table/cell_block.h"
-#include "table/table_change.h"
 
 class Dialogs;
 class QAction;
@@ -22,16 +21,15 @@ class StepTableModel;
 class BlockEditing : public QObject {
     Q_OBJECT
 public:
-    // What of the window the operations reach: run() guards a handler and shows its change,
-    // present() shows a change at once.
+    // What of the window the operations reach: run() passes a handler through the window's
+    // error guard; the document announces what the handler changes.
     struct Window {
         QWidget* parent;
         StepDocument& document;
         StepGrid& grid;
         StepTableModel& model;
         Dialogs& dialogs;
-        std::function<void(const std::function<TableChange()>&)> run;
-        std::function<void(const TableChange&)> present;
+        std::function<void(const std::function<void()>&)> run;
     };
 
     BlockEditing(Window window, QMenu& menu);
@@ -50,21 +48,21 @@ public:
     QAction* moveStepsDownAction;
 
 private:
-    using Handler = TableChange (BlockEditing::*)();
+    using Handler = void (BlockEditing::*)();
     QAction* addAction(QMenu& menu, const char* text, const char* objectName, Handler handler,
                        QKeySequence shortcut = {});
     [[nodiscard]] bool takesKey(const QKeyEvent& key) const;
 
-    TableChange cutTriggered();
-    TableChange copyTriggered();
-    TableChange pasteTriggered();
-    TableChange clearTriggered();
-    TableChange setValuesTriggered();
-    TableChange rampStepsTriggered();
-    TableChange rampChannelsTriggered();
-    TableChange moveStepsUpTriggered();
-    TableChange moveStepsDownTriggered();
-    TableChange moveSteps(bool up);
+    void cutTriggered();
+    void copyTriggered();
+    void pasteTriggered();
+    void clearTriggered();
+    void setValuesTriggered();
+    void rampStepsTriggered();
+    void rampChannelsTriggered();
+    void moveStepsUpTriggered();
+    void moveStepsDownTriggered();
+    void moveSteps(bool up);
     void copyBlock(const CellBlock& block);
 
     Window window_;

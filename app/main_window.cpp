@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -26,8 +25,6 @@
 #include "app/app_texts.h"
 #include "app/block_editing.h"
 #include "app/dialogs.h"
-#include "app/edit_names.h"
-#include "app/error_message.h"
 #include "app/panels/chase_panel.h"
 #include "app/panels/colour_sweep_panel.h"
 #include "app/panels/control_panel.h"
@@ -44,15 +41,16 @@
 #include "dmx/ola_frame_sink.h"
 #include "dmx/ola_frame_source.h"
 #endif
-#include "app/preview/preview_window.h"
-#include "table/random_source.h"
-#include "app/recovery_keeper.h"
-#include "app/panels/spin_control.h"
+#include "app/common/current_step.h"
 #include "app/grid/step_grid.h"
 #include "app/grid/step_table_model.h"
-#include "table/switching_sequence.h"
+#include "app/panels/spin_control.h"
+#include "app/preview/preview_window.h"
+#include "app/recovery_keeper.h"
+#include "app/undo_actions.h"
 #include "app/window_undo_keys.h"
-#include "app/common/current_step.h"
+#include "table/random_source.h"
+#include "table/switching_sequence.h"
 
 namespace {
 
@@ -107,7 +105,7 @@ DmxOutputPanel* addDmxOutput(PreviewWindow& preview, std::unique_ptr<FrameSink> 
 template <typename Sender, typename Signal>
 void MainWindow::handle(Sender* sender, Signal signal, Handler handler) {
     connect(sender, signal, this,
-            [this, handler] { run([this, handler] { return (this->*handler)(); }); });
+            [this, handler] { run([this, handler] { (this->*handler)(); }); });
 }
 
 MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
@@ -116,7 +114,8 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
       dialogs_(dialogs ? dialogs : ownDialogs_.get()),
       seedSource_(&RandomSource::clockSeed),
       frameSinkFactory_(defaultFrameSinkFactory()),
-      frameSourceFactory_(defaultFrameSourceFactory()) {
+      frameSourceFactory_(defaultFrameSourceFactory()),
+      errorGuard_(this, *dialogs_, [this](ErrorGuard::Fault fault) { recover(fault); }) {
     installAccessibleFactory();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kFormCaption));
@@ -160,7 +159,6 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     // the table before anybody sees it.
     controlPanel->comeUp();
     document_.clearHistory();
-    showHistory();
     grid->selectCellQuietly(model_->index(0, 0));
     grid->setFocus();
     startRecovery();
@@ -168,8 +166,10 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
 
 MainWindow::~MainWindow() {
     recovery_.reset();
-    // Focus moves while the children go; the count fields go first.
+    // Focus moves while the children go; the count fields go first, and with them what shows the
+    // document's changes in the window.
     disconnect(countFieldLeft_);
+    disconnect(model_, nullptr, this, nullptr);
     // The preview reads the document and watches the model and the grid's selection.
     delete previewWindow;
     // The grid and its model read the document, which goes before the base class deletes
@@ -183,22 +183,24 @@ void MainWindow::connectPanel() {
     handle(controlPanel, &ControlPanel::saveRequested, &MainWindow::saveClicked);
     connect(controlPanel, &ControlPanel::shiftRequested, this,
             [this](ShiftDirection direction, ShiftKind kind) {
-                run([this, direction, kind] { return shiftClicked(direction, kind); });
+                run([this, direction, kind] { shiftClicked(direction, kind); });
             });
     connect(controlPanel, &ControlPanel::copyRequested, this, [this](CopyDirection direction) {
-        run([this, direction] { return copyClicked(direction); });
+        run([this, direction] { copyClicked(direction); });
     });
     handle(controlPanel, &ControlPanel::colourRequested, &MainWindow::colourClicked);
     connect(controlPanel, &ControlPanel::stepsEdited, this,
-            [this](int steps) { present(document_.setSteps(steps)); });
+            [this](int steps) { guarded([&] { document_.setSteps(steps); }); });
     connect(controlPanel, &ControlPanel::channelsEdited, this,
-            [this](int channels) { present(document_.setChannels(channels)); });
+            [this](int channels) { guarded([&] { document_.setChannels(channels); }); });
 }
 
 void MainWindow::buildGrid() {
     grid = new StepGrid(centralWidget());
     grid->setObjectName(QStringLiteral("StringGrid1"));
     model_ = new StepTableModel(document_, this);
+    model_->setGuard([this](const std::function<void()>& typing) { errorGuard_.run(typing); });
+    connect(model_, &StepTableModel::documentChanged, this, [this] { showCounts(); });
     grid->setModel(model_);
     currentStep_ = new CurrentStep(this);
     grid->followCurrentStep(*currentStep_);
@@ -255,13 +257,13 @@ void MainWindow::buildFileMenu() {
     connect(loadAction, &QAction::triggered, this, [this] {
         run([this] {
             leaveAsForAButton();
-            return loadClicked();
+            loadClicked();
         });
     });
     connect(saveAction, &QAction::triggered, this, [this] {
         run([this] {
             leaveAsForAButton();
-            return saveClicked();
+            saveClicked();
         });
     });
     fileMenu->addSeparator();
@@ -309,11 +311,10 @@ void MainWindow::showOfferedSession() {
                                       .arg(session->channels));
 }
 
-TableChange MainWindow::restoreSessionTriggered() {
-    TableChange change;
+void MainWindow::restoreSessionTriggered() {
     if (const auto session = recovery_->offered()) {
         if (const auto state = recovery_->takeOver(*session)) {
-            change = document_.load(
+            document_.load(
                 [&state](StepTable& table, StepCounts& counts) {
                     counts.setSteps(state->steps);
                     counts.setChannels(state->channels);
@@ -323,7 +324,6 @@ TableChange MainWindow::restoreSessionTriggered() {
         }
     }
     showOfferedSession();
-    return change;
 }
 
 void MainWindow::buildEditMenu() {
@@ -338,28 +338,22 @@ void MainWindow::buildEditMenu() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(undoAction, &QAction::triggered, this, [this] { undoTriggered(); });
     connect(redoAction, &QAction::triggered, this, [this] { redoTriggered(); });
+    undoActions_ = std::make_unique<UndoActions>(document_, *undoAction, *redoAction);
     buildBlockEditing();
-    connect(editMenu, &QMenu::aboutToShow, this, [this] { showHistory(); });
-    // Typing opens a step without passing a handler here; the model tells of every change.
-    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { showHistory(); });
     countFieldLeft_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             // The keyboard sent to a button on purpose (Ctrl+Tab) stays there after its operation.
             buttonTookKeyboardFromGrid_ = controlPanel->isKeyboardButton(now) &&
                                           !grid->leavingByKey() && old &&
                                           (old == grid || grid->isAncestorOf(old));
-            if (controlPanel->isCountField(old)) {
-                document_.endVisit();
-                showHistory();
-            }
+            if (controlPanel->isCountField(old)) errorGuard_.run([this] { document_.endVisit(); });
         });
 }
 
 void MainWindow::buildBlockEditing() {
     blockEditing =
         new BlockEditing({this, document_, *grid, *model_, *dialogs_,
-                          [this](const std::function<TableChange()>& handler) { run(handler); },
-                          [this](const TableChange& change) { present(change); }},
+                          [this](const std::function<void()>& handler) { run(handler); }},
                          *editMenu);
 }
 
@@ -447,64 +441,35 @@ void MainWindow::keepKeyboard(const std::function<void()>& operation) {
     if (inGrid) grid->takeKeyboard();
 }
 
-void MainWindow::run(const std::function<TableChange()>& handler) {
-    keepKeyboard([this, &handler] { present(changeOf(handler)); });
+void MainWindow::run(const std::function<void()>& handler) {
+    keepKeyboard([this, &handler] { guarded(handler); });
     if (std::exchange(keyboardToGridAfterHandler_, false)) grid->takeKeyboard();
     if (std::exchange(cleanAfterHandler_, false)) recovery_->clean();
 }
 
-TableChange MainWindow::changeOf(const std::function<TableChange()>& handler) {
-    TableChange change;
-    try {
-        change = handler();
-    } catch (const FileError&) {
-        // File errors come from load and save, which change nothing when they fail.
-        dialogs_->error(this, errorMessage(std::current_exception(), std::cerr));
-    } catch (...) {
-        // Any other fault may have ended an operation halfway, so the grid shows the whole
-        // table again before the error box comes up.
-        present(wholeTableChange());
-        dialogs_->error(this, errorMessage(std::current_exception(), std::cerr));
-    }
-    return change;
+void MainWindow::guarded(const std::function<void()>& entry) {
+    errorGuard_.run([this, &entry] { grid->reshapeQuietly(entry); });
 }
 
-TableChange MainWindow::wholeTableChange() const {
-    TableChange change;
-    change.shape = TableChange::Shape::Replaced;
-    change.before = change.after = Dimensions{document_.steps(), document_.channels()};
-    return change;
-}
-
-void MainWindow::present(const TableChange& change) {
-    grid->reshapeQuietly([this, &change] {
-        model_->apply(change);
-        controlPanel->showCounts(document_.steps(), document_.channels());
+void MainWindow::recover(ErrorGuard::Fault fault) {
+    grid->reshapeQuietly([this, fault] {
+        if (fault == ErrorGuard::Fault::Other) model_->showWholeTable();
+        showCounts();
     });
-    showHistory();
+    undoActions_->show();
 }
 
-void MainWindow::showHistory() {
-    const EditStep* undo = document_.nextUndo();
-    const EditStep* redo = document_.nextRedo();
-    const QString undoText = QString::fromUtf8("&Rückgängig");
-    const QString redoText = QString::fromUtf8("&Wiederherstellen");
-    undoAction->setText(undo ? undoText + QStringLiteral(": ") + editName(undo->kind) : undoText);
-    redoAction->setText(redo ? redoText + QStringLiteral(": ") + editName(redo->kind) : redoText);
-    undoAction->setEnabled(undo != nullptr);
-    redoAction->setEnabled(redo != nullptr);
-}
+void MainWindow::showCounts() { controlPanel->showCounts(document_.steps(), document_.channels()); }
 
 void MainWindow::undoTriggered() {
-    keepKeyboard([this] { presentHistory(document_.undo()); });
+    keepKeyboard([this] { guarded([this] { selectStepOf(document_.undo()); }); });
 }
 
 void MainWindow::redoTriggered() {
-    keepKeyboard([this] { presentHistory(document_.redo()); });
+    keepKeyboard([this] { guarded([this] { selectStepOf(document_.redo()); }); });
 }
 
-void MainWindow::presentHistory(const HistoryChange& moved) {
-    present(moved.change);
+void MainWindow::selectStepOf(const HistoryChange& moved) {
     const QModelIndex current = grid->currentIndex();
     const int row = moved.row >= 1
                         ? std::clamp(moved.row, 1, document_.steps())
@@ -523,103 +488,86 @@ int MainWindow::currentStep() const {
 
 void MainWindow::windowActivated() { setWindowTitle(QString::fromUtf8(kAppTitle)); }
 
-TableChange MainWindow::cellSelecting() { return document_.refresh(); }
+void MainWindow::cellSelecting() { document_.refresh(); }
 
-TableChange MainWindow::gridLeft() { return document_.refresh(); }
+void MainWindow::gridLeft() { document_.refresh(); }
 
-TableChange MainWindow::loadClicked() {
-    const auto name = dialogs_->openFileName(this);
-    if (!name) return {};
-    return loadFile(*name);
+void MainWindow::loadClicked() {
+    if (const auto name = dialogs_->openFileName(this)) loadFile(*name);
 }
 
 void MainWindow::openFile(const QString& path) {
-    run([this, &path] { return loadFile(path); });
+    run([this, &path] { loadFile(path); });
 }
 
-TableChange MainWindow::loadFile(const QString& name) {
-    TableChange change =
-        document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
-            loadAnimation(table, counts, path);
-        });
+void MainWindow::loadFile(const QString& name) {
+    document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
+        loadAnimation(table, counts, path);
+    });
     fileName_ = name;
     cleanAfterHandler_ = true;
-    return change;
 }
 
 void MainWindow::leaveAsForAButton() {
     const QWidget* focus = focusWidget();
     if (focus && (focus == grid || grid->isAncestorOf(focus))) {
-        present(document_.refresh());
+        document_.refresh();
     } else if (controlPanel->isCountField(focus)) {
         document_.endVisit();
-        showHistory();
     }
 }
 
-TableChange MainWindow::saveClicked() {
+void MainWindow::saveClicked() {
     const auto name = dialogs_->saveFileName(this, fileName_);
-    if (!name) return {};
+    if (!name) return;
     saveAnimation(document_.table(), nativePath(*name));
     fileName_ = *name;
     cleanAfterHandler_ = true;
-    return {};
 }
 
-TableChange MainWindow::shiftRightClicked() {
-    return shiftClicked(ShiftDirection::Right, ShiftKind::Shift);
+void MainWindow::shiftRightClicked() { shiftClicked(ShiftDirection::Right, ShiftKind::Shift); }
+
+void MainWindow::rotateRightClicked() { shiftClicked(ShiftDirection::Right, ShiftKind::Rotate); }
+
+void MainWindow::shiftLeftClicked() { shiftClicked(ShiftDirection::Left, ShiftKind::Shift); }
+
+void MainWindow::rotateLeftClicked() { shiftClicked(ShiftDirection::Left, ShiftKind::Rotate); }
+
+void MainWindow::shiftClicked(ShiftDirection direction, ShiftKind kind) {
+    document_.shiftChannels(currentStep(), direction, kind);
 }
 
-TableChange MainWindow::rotateRightClicked() {
-    return shiftClicked(ShiftDirection::Right, ShiftKind::Rotate);
+void MainWindow::copyDownClicked() { copyClicked(CopyDirection::Down); }
+
+void MainWindow::copyUpClicked() { copyClicked(CopyDirection::Up); }
+
+void MainWindow::copyClicked(CopyDirection direction) {
+    copyCurrentStepTo(currentStep() + (direction == CopyDirection::Down ? 1 : -1));
 }
 
-TableChange MainWindow::shiftLeftClicked() {
-    return shiftClicked(ShiftDirection::Left, ShiftKind::Shift);
-}
-
-TableChange MainWindow::rotateLeftClicked() {
-    return shiftClicked(ShiftDirection::Left, ShiftKind::Rotate);
-}
-
-TableChange MainWindow::shiftClicked(ShiftDirection direction, ShiftKind kind) {
-    return document_.shiftChannels(currentStep(), direction, kind);
-}
-
-TableChange MainWindow::copyDownClicked() { return copyClicked(CopyDirection::Down); }
-
-TableChange MainWindow::copyUpClicked() { return copyClicked(CopyDirection::Up); }
-
-TableChange MainWindow::copyClicked(CopyDirection direction) {
-    return copyCurrentStepTo(currentStep() + (direction == CopyDirection::Down ? 1 : -1));
-}
-
-TableChange MainWindow::copyCurrentStepTo(int target) {
-    present(document_.copyStep(currentStep(), target));
+void MainWindow::copyCurrentStepTo(int target) {
+    document_.copyStep(currentStep(), target);
     // The grid shows step rows only, so a target outside them (above step 1, below the last step)
     // leaves the selection on the nearest step.
     const int row = std::clamp(target, 1, std::max(1, document_.steps()));
     grid->selectCellQuietly(model_->index(StepTableModel::rowOfStep(row), 0));
-    return {};
 }
 
-TableChange MainWindow::insertStepTriggered() { return document_.insertStep(currentStep()); }
+void MainWindow::insertStepTriggered() { document_.insertStep(currentStep()); }
 
-TableChange MainWindow::deleteStepTriggered() {
+void MainWindow::deleteStepTriggered() {
     // The selection stays at its row, on the step that moved up into it.
-    grid->keepSelectionInPlace([this] { present(document_.deleteStep(currentStep())); });
-    return {};
+    grid->keepSelectionInPlace([this] { document_.deleteStep(currentStep()); });
 }
 
-TableChange MainWindow::colourClicked() {
+void MainWindow::colourClicked() {
     if (document_.channels() < kMinFillChannels) {
         dialogs_->information(this, QString::fromUtf8(kTooFewChannelsText));
-        return {};
+        return;
     }
     const int step = currentStep();
     const auto colour = dialogs_->chooseColour(this, startColour(document_.table(), step));
-    if (!colour) return {};
-    return document_.fillColour(step, *colour);
+    if (colour) document_.fillColour(step, *colour);
 }
 
 void MainWindow::randomSwitchingTriggered() {
@@ -636,7 +584,7 @@ void MainWindow::showGeneratorPanel(QTabWidget* panel) {
     panel->raise();
 }
 
-TableChange MainWindow::generateClicked() {
+void MainWindow::generateClicked() {
     RandomSource random(seedSource_());
     const int channelCount = document_.channels();
     SpinControl* litSpin = generatorPanel->litSpin;
@@ -645,11 +593,9 @@ TableChange MainWindow::generateClicked() {
         dialogs_->information(this, QString::fromUtf8(kLitCountFittedText));
     }
     const int lit = fittedLitCount(litSpin->position(), channelCount);
-    const TableChange change =
-        document_.generateSequence(lit, generatorPanel->changesSpin->position(), random);
+    document_.generateSequence(lit, generatorPanel->changesSpin->position(), random);
     generatorPanel->hide();
     keyboardToGridAfterHandler_ = true;
-    return change;
 }
 
 void MainWindow::generatorCancelled() { closeGeneratorPanel(generatorPanel); }
@@ -671,41 +617,37 @@ void MainWindow::chaseTriggered() {
     showGeneratorPanel(chasePanel);
 }
 
-TableChange MainWindow::chaseGenerateClicked() {
+void MainWindow::chaseGenerateClicked() {
     ChasePanel& panel = *chasePanel;
     const int first = panel.firstChannel.spin->position();
     const int last = panel.lastChannel.spin->position();
     if (first > last) {
         dialogs_->information(this, QString::fromUtf8(kFirstAfterLastText));
-        return {};
+        return;
     }
     const int span = last - first + 1;
     if (panel.width.spin->position() > span) {
         panel.width.spin->setPosition(span);
         dialogs_->information(this, QString::fromUtf8(kWidthFittedText));
     }
-    const TableChange change =
-        document_.generateChase({first, last, panel.width.spin->position(),
-                                 panel.brightness.spin->position(), panel.direction()});
+    document_.generateChase({first, last, panel.width.spin->position(),
+                             panel.brightness.spin->position(), panel.direction()});
     panel.hide();
     keyboardToGridAfterHandler_ = true;
-    return change;
 }
 
 void MainWindow::colourSweepTriggered() { showGeneratorPanel(colourSweepPanel); }
 
-TableChange MainWindow::colourSweepGenerateClicked() {
+void MainWindow::colourSweepGenerateClicked() {
     ColourSweepPanel& panel = *colourSweepPanel;
     if (document_.channels() < kMinFillChannels) {
         dialogs_->information(this, QString::fromUtf8(kTooFewSweepChannelsText));
-        return {};
+        return;
     }
-    const TableChange change =
-        document_.generateColourSweep({panel.steps.spin->position(), panel.offset.spin->position(),
-                                       panel.brightness.spin->position()});
+    document_.generateColourSweep({panel.steps.spin->position(), panel.offset.spin->position(),
+                                   panel.brightness.spin->position()});
     panel.hide();
     keyboardToGridAfterHandler_ = true;
-    return change;
 }
 
 void MainWindow::previewTriggered() {
@@ -750,7 +692,7 @@ void MainWindow::addDmxPanels() {
     if (!frameSourceFactory_) return;
     auto* input = new DmxInputPanel(
         [this](const DmxFrame& frame, FrameUse use) {
-            run([this, &frame, use] { return takeDmxFrame(frame, use); });
+            run([this, &frame, use] { takeDmxFrame(frame, use); });
         },
         frameSourceFactory_());
     previewWindow->addPanel(input);
@@ -766,29 +708,30 @@ void MainWindow::addDmxPanels() {
     }
 }
 
-TableChange MainWindow::takeDmxFrame(const DmxFrame& frame, FrameUse use) {
+void MainWindow::takeDmxFrame(const DmxFrame& frame, FrameUse use) {
     const int step = currentStep();
-    if (use == FrameUse::IntoStep) return document_.takeFrame(step, frame);
-    present(document_.takeFrameAsNewStep(step, frame));
+    if (use == FrameUse::IntoStep) {
+        document_.takeFrame(step, frame);
+        return;
+    }
+    document_.takeFrameAsNewStep(step, frame);
     // The new step becomes the current one, as a copy does.
     const int row = std::min(step + 1, document_.steps());
     grid->selectCellQuietly(
         model_->index(StepTableModel::rowOfStep(row), std::max(grid->currentIndex().column(), 0)));
-    return {};
 }
 
 int MainWindow::showUniverse() const {
     return dmxOutputPanel_ ? dmxOutputPanel_->universeField->value() : kInitialUniverse;
 }
 
-TableChange MainWindow::exportShowTriggered() {
+void MainWindow::exportShowTriggered() {
     const auto name = dialogs_->exportFileName(this);
-    if (!name) return {};
+    if (!name) return;
     try {
         exportOlaShow(document_.table(), document_.steps(), document_.channels(), showUniverse(),
                       nativePath(*name));
     } catch (const ShowTooLarge&) {
         dialogs_->information(this, QString::fromUtf8(kShowTooLargeText));
     }
-    return {};
 }

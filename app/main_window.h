@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/error_guard.h"
 #include "dmx/dmx_frame.h"
 #include "table/playback.h"
 #include "table/step_document.h"
@@ -29,11 +30,12 @@ class GeneratorPanel;
 class StepGrid;
 class PreviewWindow;
 class RecoveryKeeper;
+class UndoActions;
 
 // The main window. It owns the document, and every change of it takes one road: a user event
-// reaches a handler here, the handler runs one operation of the document on the current step, and
-// the change record that comes back goes to the model, which tells the grid, and to the count
-// fields, which show the counts without running their handlers again.
+// reaches a handler here through the error guard, the handler runs one operation of the document
+// on the current step, and the document announces the change to the model, which tells the grid;
+// after the model the count fields show the counts without running their handlers again.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -66,7 +68,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    using Handler = TableChange (MainWindow::*)();
+    using Handler = void (MainWindow::*)();
 
     void buildGrid();
     void buildMenus();
@@ -81,54 +83,53 @@ private:
     void stepAction(const char* text, const char* objectName, QKeySequence key, Handler handler);
     void buildViewMenu();
     void buildGridMenu();
-    // Runs one handler and shows what it changed; a file error or any other failure ends it in
-    // the error box.
-    void run(const std::function<TableChange()>& handler);
-    [[nodiscard]] TableChange changeOf(const std::function<TableChange()>& handler);
-    // A change that has the grid show the whole table again.
-    [[nodiscard]] TableChange wholeTableChange() const;
+    // Runs one handler of a user event through guarded(), keeping the keyboard in the grid.
+    void run(const std::function<void()>& handler);
+    // An entry into the document through the error guard, during which the grid takes the changes
+    // of its shape quietly.
+    void guarded(const std::function<void()>& entry);
+    void recover(ErrorGuard::Fault fault);
     // Connects a signal to a handler that runs through run().
     template <typename Sender, typename Signal>
     void handle(Sender* sender, Signal signal, Handler handler);
-    void present(const TableChange& change);
+    void showCounts();
     // Whether the keyboard is in the grid, or was there until a button of the panel took it.
     [[nodiscard]] bool keyboardInGrid() const;
     // Runs an operation; when the grid had the keyboard before, it has it after, with the editor
     // open on the current cell.
     void keepKeyboard(const std::function<void()>& operation);
-    // Shows what an undo or a redo changed and puts the current cell on the step it touched.
-    void presentHistory(const HistoryChange& moved);
-    void showHistory();
+    // Puts the current cell on the step an undo or a redo touched.
+    void selectStepOf(const HistoryChange& moved);
     void connectPanel();
 
     void windowActivated();
-    TableChange cellSelecting();
-    TableChange gridLeft();
-    TableChange loadClicked();
-    TableChange loadFile(const QString& name);
-    TableChange saveClicked();
+    void cellSelecting();
+    void gridLeft();
+    void loadClicked();
+    void loadFile(const QString& name);
+    void saveClicked();
     // What leaving the grid or a count field for "laden" or "speichern" does, for their menu
     // entries, which leave the keyboard where it is.
     void leaveAsForAButton();
-    TableChange shiftRightClicked();
-    TableChange rotateRightClicked();
-    TableChange shiftLeftClicked();
-    TableChange rotateLeftClicked();
-    TableChange copyDownClicked();
-    TableChange copyUpClicked();
-    TableChange shiftClicked(ShiftDirection direction, ShiftKind kind);
-    TableChange copyClicked(CopyDirection direction);
-    TableChange insertStepTriggered();
-    TableChange deleteStepTriggered();
-    TableChange colourClicked();
+    void shiftRightClicked();
+    void rotateRightClicked();
+    void shiftLeftClicked();
+    void rotateLeftClicked();
+    void copyDownClicked();
+    void copyUpClicked();
+    void shiftClicked(ShiftDirection direction, ShiftKind kind);
+    void copyClicked(CopyDirection direction);
+    void insertStepTriggered();
+    void deleteStepTriggered();
+    void colourClicked();
     void randomSwitchingTriggered();
-    TableChange generateClicked();
+    void generateClicked();
     void generatorCancelled();
     void closeGeneratorPanel(QWidget* panel);
     void chaseTriggered();
-    TableChange chaseGenerateClicked();
+    void chaseGenerateClicked();
     void colourSweepTriggered();
-    TableChange colourSweepGenerateClicked();
+    void colourSweepGenerateClicked();
     void buildPatternPanels(QWidget* client);
     // Shows one generator panel over the grid; the others, which lie at the same place, go.
     void showGeneratorPanel(QTabWidget* panel);
@@ -139,14 +140,14 @@ private:
     [[nodiscard]] StepSpan selectedSteps() const;
     void followPlayedStep(int step);
     void addDmxPanels();
-    TableChange takeDmxFrame(const DmxFrame& frame, FrameUse use);
-    TableChange exportShowTriggered();
+    void takeDmxFrame(const DmxFrame& frame, FrameUse use);
+    void exportShowTriggered();
     // The universe of the preview's DMX output, which an exported show plays on.
     [[nodiscard]] int showUniverse() const;
     void undoTriggered();
     void redoTriggered();
-    TableChange copyCurrentStepTo(int target);
-    TableChange restoreSessionTriggered();
+    void copyCurrentStepTo(int target);
+    void restoreSessionTriggered();
 
     QMetaObject::Connection countFieldLeft_;
     bool buttonTookKeyboardFromGrid_ = false;
@@ -169,6 +170,8 @@ private:
     QString fileName_;
     FrameSourceFactory frameSourceFactory_;
     DmxOutputPanel* dmxOutputPanel_ = nullptr;
+    ErrorGuard errorGuard_;
+    std::unique_ptr<UndoActions> undoActions_;
 
     // Automation and the tests reach the controls by their object names.
     ControlPanel* controlPanel;

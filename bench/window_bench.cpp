@@ -40,12 +40,17 @@ private:
     static void fillWithBrightness(MainWindow& form) {
         fill(form);
         StepDocument& document = form.document();
-        TableChange written;
-        for (int r = 1; r < document.table().rowCount(); ++r)
-            for (int c = kFirstChannelCol; c < document.table().columnCount(); ++c)
-                written.includeCells(
-                    document.setCell(c, r, std::to_string((r * 7 + c * 13) % 256)));
-        form.model().apply(written);
+        const int rows = document.table().rowCount();
+        const int cols = document.table().columnCount();
+        // Written as one paste, so that the window hears of one change and not of every cell.
+        std::string text;
+        for (int r = 1; r < rows; ++r) {
+            for (int c = kFirstChannelCol; c < cols; ++c) {
+                text += std::to_string((r * 7 + c * 13) % 256);
+                text += c + 1 < cols ? '\t' : '\n';
+            }
+        }
+        document.paste({{kFirstChannelCol, cols - 1}, {1, rows - 1}}, text);
     }
     static void repaintGrid(StepGrid& grid) {
         grid.viewport()->repaint();
@@ -98,7 +103,8 @@ private:
             timer.start();
             blocks.pasteAction->trigger();
             if (measured == BlockStep::Paste) nanoseconds += timer.nsecsElapsed();
-            QCOMPARE(undo->text(), QString::fromUtf8("&Rückgängig: Einfügen"));
+            QCOMPARE(undo->text().remove(QLatin1Char('&')),
+                     QString::fromUtf8("Rückgängig: Einfügen"));
             timer.restart();
             undo->trigger();
             if (measured == BlockStep::Undo) nanoseconds += timer.nsecsElapsed();
@@ -121,6 +127,27 @@ private slots:
         fill(form);
         shownAndActive(form);
         measureCellMoves(form);
+    }
+
+    // A digit typed into the open editor and taken out again, each keystroke reaching the
+    // document and repainted.
+    void typingAtFullSize() {
+        MainWindow form;
+        fill(form);
+        shownAndActive(form);
+        StepGrid* grid = child<StepGrid>(form, "StringGrid1");
+        grid->setFocus();
+        grid->setCurrentIndex(form.model().index(10, 10));
+        QApplication::processEvents();
+        QWidget* editor = grid->editorWidget();
+        QVERIFY(editor);
+        bool digit = true;
+        QBENCHMARK {
+            QTest::keyClick(editor, digit ? Qt::Key_7 : Qt::Key_Backspace);
+            digit = !digit;
+            repaintGrid(*grid);
+        }
+        QCOMPARE(form.table().rowCount(), 1001);
     }
 
     // Insert at step 1 grows 999 steps to 1000; a delete (not timed) takes the table back.

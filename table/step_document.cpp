@@ -18,35 +18,37 @@ namespace {
 
 }  // namespace
 
-// One operation as one step of the history, from construction to destruction.
-class StepDocument::Step {
-public:
-    Step(StepDocument& document, EditKind kind, int col, int row) : document_(document) {
-        document_.beginStep(kind, col, row);
-    }
-    ~Step() { document_.endVisit(); }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-
-private:
-    StepDocument& document_;
-};
-
 StepDocument::StepDocument() = default;
 
 void StepDocument::beginStep(EditKind kind, int col, int row) {
-    endVisit();
+    closeStep();
     open_.emplace(EditStep{kind, col, row, {}});
     open_->records.emplace_back();
     table_.startRecording(open_->records.back());
 }
 
-void StepDocument::endVisit() {
+void StepDocument::closeStep() {
     if (!open_) return;
     table_.stopRecording();
     EditStep step = std::move(*open_);
     open_.reset();
     if (!step.records.back().empty()) history_.push(std::move(step));
+}
+
+void StepDocument::endVisit() {
+    if (!open_) return;
+    closeStep();
+    historyChanged();
+}
+
+TableChange StepDocument::announced(TableChange change) {
+    if (listener_) listener_(change);
+    historyChanged();
+    return change;
+}
+
+void StepDocument::historyChanged() {
+    if (historyListener_) historyListener_();
 }
 
 IndexSpan StepDocument::allValueColumns() const noexcept {
@@ -105,7 +107,7 @@ TableChange StepDocument::setCell(int col, int row, std::string_view text) {
     TableChange change = cellsOfRows({row, row}, {col, col});
     if (col == 0) change.stepLabels.include(row);
     if (row == 0) change.channelLabels = true;
-    return change;
+    return announced(change);
 }
 
 TableChange StepDocument::setSteps(int steps) {
@@ -113,7 +115,7 @@ TableChange StepDocument::setSteps(int steps) {
     const Dimensions before = dimensions();
     counts_.setSteps(steps);
     if (dimensions() == before) counts_.refreshTable();
-    return changeOfCount(before);
+    return announced(changeOfCount(before));
 }
 
 TableChange StepDocument::setChannels(int channels) {
@@ -121,14 +123,14 @@ TableChange StepDocument::setChannels(int channels) {
     const Dimensions before = dimensions();
     counts_.setChannels(channels);
     if (dimensions() == before) counts_.refreshTable();
-    return changeOfCount(before);
+    return announced(changeOfCount(before));
 }
 
 TableChange StepDocument::refresh() {
     TableChange change;
     if (open_) {
         change = table_.refresh();
-        if (open_->kind == EditKind::Typing) endVisit();
+        if (open_->kind == EditKind::Typing) closeStep();
     } else {
         EditRecord refreshed;
         table_.startRecording(refreshed);
@@ -137,32 +139,31 @@ TableChange StepDocument::refresh() {
         history_.amendLast(std::move(refreshed));
     }
     change.before = change.after = dimensions();
-    return change;
+    return announced(change);
 }
 
 TableChange StepDocument::shiftChannels(int step, ShiftDirection direction, ShiftKind kind) {
-    const Step recorded(*this, kind == ShiftKind::Rotate ? EditKind::Rotate : EditKind::Shift, -1,
-                        step);
+    Step recorded(*this, kind == ShiftKind::Rotate ? EditKind::Rotate : EditKind::Shift, -1, step);
     ::shiftChannels(table_, step, direction, kind);
-    return cellsOfRows({step, step}, {kFirstChannelCol, table_.columnCount() - 1});
+    return recorded.done(cellsOfRows({step, step}, {kFirstChannelCol, table_.columnCount() - 1}));
 }
 
 TableChange StepDocument::copyStep(int from, int to) {
-    const Step recorded(*this, EditKind::Copy, -1, to);
+    Step recorded(*this, EditKind::Copy, -1, to);
     const Dimensions before = dimensions();
     ::copyStep(table_, from, to);
     TableChange change = cellsOfRows({to, to}, allValueColumns());
     change.stepLabels.include(to);
     change.includeCells(table_.refresh());
     change.before = before;
-    return change;
+    return recorded.done(change);
 }
 
 TableChange StepDocument::insertStep(int step) {
-    const Step recorded(*this, EditKind::Insert, -1, step);
+    Step recorded(*this, EditKind::Insert, -1, step);
     const Dimensions before = dimensions();
     ::insertStep(table_, counts_, step);
-    return insertedAfter(step, before);
+    return recorded.done(insertedAfter(step, before));
 }
 
 TableChange StepDocument::insertedAfter(int step, Dimensions before) {
@@ -187,7 +188,7 @@ TableChange StepDocument::insertedAfter(int step, Dimensions before) {
 }
 
 TableChange StepDocument::deleteStep(int step) {
-    const Step recorded(*this, EditKind::Delete, -1, step);
+    Step recorded(*this, EditKind::Delete, -1, step);
     const Dimensions before = dimensions();
     ::deleteStep(table_, counts_, step);
     TableChange change;
@@ -203,45 +204,45 @@ TableChange StepDocument::deleteStep(int step) {
         change.stepLabels = moved;
     }
     change.includeCells(counts_.takeRefreshed());
-    return change;
+    return recorded.done(change);
 }
 
 TableChange StepDocument::fillColour(int step, Rgb colour) {
-    const Step recorded(*this, EditKind::Fill, -1, step);
+    Step recorded(*this, EditKind::Fill, -1, step);
     ::fillColour(table_, step, channels(), colour);
-    return cellsOfRows({step, step}, channelColumns(channels()));
+    return recorded.done(cellsOfRows({step, step}, channelColumns(channels())));
 }
 
 TableChange StepDocument::generateSequence(int lit, int changes, RandomSource& random) {
-    const Step recorded(*this, EditKind::Generate, -1, -1);
+    Step recorded(*this, EditKind::Generate, -1, -1);
     const Dimensions before = dimensions();
     ::generateSequence(table_, counts_, lit, changes, random);
     counts_.takeRefreshed();
-    return replaced(before);
+    return recorded.done(replaced(before));
 }
 
 TableChange StepDocument::generateChase(const Chase& chase) {
-    const Step recorded(*this, EditKind::Chase, -1, -1);
+    Step recorded(*this, EditKind::Chase, -1, -1);
     const Dimensions before = dimensions();
     ::generateChase(table_, counts_, chase);
     counts_.takeRefreshed();
-    return replaced(before);
+    return recorded.done(replaced(before));
 }
 
 TableChange StepDocument::generateColourSweep(const ColourSweep& sweep) {
-    const Step recorded(*this, EditKind::ColourSweep, -1, -1);
+    Step recorded(*this, EditKind::ColourSweep, -1, -1);
     const Dimensions before = dimensions();
     ::generateColourSweep(table_, counts_, sweep);
     counts_.takeRefreshed();
-    return replaced(before);
+    return recorded.done(replaced(before));
 }
 
 TableChange StepDocument::load(const Loader& loader, EditKind kind) {
-    const Step recorded(*this, kind, -1, -1);
+    Step recorded(*this, kind, -1, -1);
     const Dimensions before = dimensions();
     loader(table_, counts_);
     counts_.takeRefreshed();
-    return replaced(before);
+    return recorded.done(replaced(before));
 }
 
 bool StepDocument::growChannelsFor(std::span<const std::uint8_t> slots) {
@@ -263,17 +264,17 @@ void StepDocument::writeFrame(int step, std::span<const std::uint8_t> slots) {
 }
 
 TableChange StepDocument::takeFrame(int step, std::span<const std::uint8_t> slots) {
-    const Step recorded(*this, EditKind::DmxTake, -1, step);
+    Step recorded(*this, EditKind::DmxTake, -1, step);
     const Dimensions before = dimensions();
     growChannelsFor(slots);
     TableChange change = changeOfCount(before);
     writeFrame(step, slots);
     change.includeCells({step, step}, channelColumns(channels()));
-    return change;
+    return recorded.done(change);
 }
 
 TableChange StepDocument::takeFrameAsNewStep(int step, std::span<const std::uint8_t> slots) {
-    const Step recorded(*this, EditKind::DmxTake, -1, step + 1);
+    Step recorded(*this, EditKind::DmxTake, -1, step + 1);
     const Dimensions before = dimensions();
     ::insertStep(table_, counts_, step);
     TableChange change = insertedAfter(step, before);
@@ -285,20 +286,29 @@ TableChange StepDocument::takeFrameAsNewStep(int step, std::span<const std::uint
     writeFrame(step + 1, slots);
     // Past the last step the new step lies in the retained rows, which no view shows.
     if (step + 1 <= steps()) change.includeCells({step + 1, step + 1}, channelColumns(channels()));
-    return change;
+    return recorded.done(change);
 }
 
 void StepDocument::clearHistory() {
-    endVisit();
+    closeStep();
     history_.clear();
+    historyChanged();
 }
 
-HistoryChange StepDocument::undo() { return moveInHistory(Direction::Back); }
+HistoryChange StepDocument::undo() {
+    HistoryChange moved = moveInHistory(Direction::Back);
+    announced(moved.change);
+    return moved;
+}
 
-HistoryChange StepDocument::redo() { return moveInHistory(Direction::Forward); }
+HistoryChange StepDocument::redo() {
+    HistoryChange moved = moveInHistory(Direction::Forward);
+    announced(moved.change);
+    return moved;
+}
 
 HistoryChange StepDocument::moveInHistory(Direction direction) {
-    endVisit();
+    closeStep();
     const Dimensions before = dimensions();
     const EditStep* step =
         direction == Direction::Back ? history_.undo(table_) : history_.redo(table_);

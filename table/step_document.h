@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/cell_block.h"
@@ -59,10 +60,20 @@ inline constexpr int kMinRampCells = 3;
 // could be redone, as a new step does: each was recorded from the state before the refresh and
 // would bring it back. What changes nothing (a text typed over itself, a colour filled in again, a
 // refresh with nothing to do) is no step and keeps the steps that can be redone.
+//
+// The document announces what it changed: after every operation, undo and redo that ran, the
+// listener hears the change it returns (a paste each of its changes in order, an undo or a redo
+// its table change), with the step already in the history; then the history listener hears that
+// the steps to undo and redo may be others, as it does after endVisit() and clearHistory(). An
+// operation that finds nothing to act on (an empty block, a ramp too short) announces nothing.
+// What a listener throws comes out of the call that announced; the document has changed by then
+// and stays whole.
 class StepDocument {
 public:
     // Fills a table and sets the counts, or throws and changes nothing.
     using Loader = std::function<void(StepTable&, StepCounts&)>;
+    using Listener = std::function<void(const TableChange&)>;
+    using HistoryListener = std::function<void()>;
 
     StepDocument();
     StepDocument(const StepDocument&) = delete;
@@ -72,6 +83,10 @@ public:
     [[nodiscard]] int steps() const noexcept { return counts_.steps(); }
     [[nodiscard]] int channels() const noexcept { return counts_.channels(); }
     [[nodiscard]] Dimensions dimensions() const noexcept { return {steps(), channels()}; }
+
+    // One listener of each kind; an empty one hears nothing.
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+    void setHistoryListener(HistoryListener listener) { historyListener_ = std::move(listener); }
 
     TableChange setCell(int col, int row, std::string_view text);
     // A count the user sets: the table takes it and is refreshed, even when it is the same.
@@ -151,13 +166,36 @@ private:
     TableChange writtenAndRefreshed(const CellBlock& block, const std::function<void()>& write);
     PasteResult pasteBlock(CellBlock selection, std::string_view text);
 
-    class Step;
+    // One operation as one step of the history, from construction to done() or destruction.
+    class Step {
+    public:
+        Step(StepDocument& document, EditKind kind, int col, int row) : document_(document) {
+            document_.beginStep(kind, col, row);
+        }
+        ~Step() { document_.closeStep(); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+        // Ends the step and announces its change.
+        TableChange done(TableChange change) {
+            document_.closeStep();
+            return document_.announced(std::move(change));
+        }
+
+    private:
+        StepDocument& document_;
+    };
     enum class Direction { Back, Forward };
     void beginStep(EditKind kind, int col, int row);
+    // Puts the step under way into the history, telling nobody.
+    void closeStep();
+    TableChange announced(TableChange change);
+    void historyChanged();
     HistoryChange moveInHistory(Direction direction);
 
     StepTable table_;
     TableCounts counts_{table_};
     EditHistory history_;
     std::optional<EditStep> open_;
+    Listener listener_;
+    HistoryListener historyListener_;
 };

@@ -10,18 +10,6 @@
 
 namespace {
 
-// Ends the step under way when the operation ends, however it ends.
-class StepEnd {
-public:
-    explicit StepEnd(StepDocument& document) : document_(document) {}
-    ~StepEnd() { document_.endVisit(); }
-    StepEnd(const StepEnd&) = delete;
-    StepEnd& operator=(const StepEnd&) = delete;
-
-private:
-    StepDocument& document_;
-};
-
 [[nodiscard]] CellBlock block(int firstCol, int firstRow, int lastCol, int lastRow) noexcept {
     return {{firstCol, lastCol}, {firstRow, lastRow}};
 }
@@ -67,12 +55,11 @@ std::string StepDocument::blockText(CellBlock block) const {
 TableChange StepDocument::clearBlock(CellBlock block, EditKind kind) {
     block = visiblePart(block);
     if (block.empty()) return {};
-    beginStep(kind, block.columns.first, block.rows.first);
-    const StepEnd end(*this);
+    Step recorded(*this, kind, block.columns.first, block.rows.first);
     const std::vector<std::int32_t> zeros(std::size_t(width(block.columns)), 0);
     for (int r = block.rows.first; r <= block.rows.last; ++r)
         table_.writeCells(block.columns.first, r, zeros);
-    return blockChange(block);
+    return recorded.done(blockChange(block));
 }
 
 void StepDocument::writeBlock(const CellBlock& block, std::string_view text) {
@@ -89,9 +76,8 @@ void StepDocument::writeBlock(const CellBlock& block, std::string_view text) {
 TableChange StepDocument::setBlock(CellBlock block, std::string_view text) {
     block = visiblePart(block);
     if (block.empty()) return {};
-    beginStep(EditKind::SetValues, block.columns.first, block.rows.first);
-    const StepEnd end(*this);
-    return writtenAndRefreshed(block, [&] { writeBlock(block, text); });
+    Step recorded(*this, EditKind::SetValues, block.columns.first, block.rows.first);
+    return recorded.done(writtenAndRefreshed(block, [&] { writeBlock(block, text); }));
 }
 
 PasteResult StepDocument::paste(CellBlock selection, std::string_view text) {
@@ -102,9 +88,11 @@ PasteResult StepDocument::paste(CellBlock selection, std::string_view text) {
     }
     selection = visiblePart(selection);
     if (selection.empty()) return result;
-    beginStep(EditKind::Paste, selection.columns.first, selection.rows.first);
-    const StepEnd end(*this);
-    return pasteBlock(selection, text);
+    Step recorded(*this, EditKind::Paste, selection.columns.first, selection.rows.first);
+    result = pasteBlock(selection, text);
+    closeStep();
+    for (const TableChange& change : result.changes) announced(change);
+    return result;
 }
 
 PasteResult StepDocument::pasteBlock(CellBlock selection, std::string_view text) {
@@ -162,8 +150,7 @@ PasteResult StepDocument::pasteBlock(CellBlock selection, std::string_view text)
 TableChange StepDocument::rampSteps(CellBlock block) {
     block = visiblePart(block);
     if (block.empty() || width(block.rows) < kMinRampCells) return {};
-    beginStep(EditKind::RampSteps, block.columns.first, block.rows.first);
-    const StepEnd end(*this);
+    Step recorded(*this, EditKind::RampSteps, block.columns.first, block.rows.first);
     const std::size_t cols = std::size_t(width(block.columns));
     std::vector<std::int32_t> top(cols);
     std::vector<std::int32_t> bottom(cols);
@@ -180,15 +167,14 @@ TableChange StepDocument::rampSteps(CellBlock block) {
         for (std::size_t i = 0; i < cols; ++i) values[i] = between(top[i], bottom[i], k, n);
         table_.writeCells(block.columns.first, block.rows.first + k, values);
     }
-    return blockChange({block.columns, {block.rows.first + 1, block.rows.last - 1}});
+    return recorded.done(blockChange({block.columns, {block.rows.first + 1, block.rows.last - 1}}));
 }
 
 TableChange StepDocument::rampChannels(CellBlock block) {
     block = visiblePart(block);
     block.columns.first = std::max(block.columns.first, kFirstChannelCol);
     if (block.empty() || width(block.columns) < kMinRampCells) return {};
-    beginStep(EditKind::RampChannels, block.columns.first, block.rows.first);
-    const StepEnd end(*this);
+    Step recorded(*this, EditKind::RampChannels, block.columns.first, block.rows.first);
     const int n = block.columns.last - block.columns.first;
     std::vector<std::int32_t> values(std::size_t(n - 1));
     for (int r = block.rows.first; r <= block.rows.last; ++r) {
@@ -197,7 +183,8 @@ TableChange StepDocument::rampChannels(CellBlock block) {
         for (int k = 1; k < n; ++k) values[std::size_t(k - 1)] = between(a, b, k, n);
         table_.writeCells(block.columns.first + 1, r, values);
     }
-    return blockChange({{block.columns.first + 1, block.columns.last - 1}, block.rows});
+    return recorded.done(
+        blockChange({{block.columns.first + 1, block.columns.last - 1}, block.rows}));
 }
 
 TableChange StepDocument::moveSteps(CellBlock block, StepMove move) {
@@ -207,13 +194,12 @@ TableChange StepDocument::moveSteps(CellBlock block, StepMove move) {
     if (up ? block.rows.first <= 1 : block.rows.last >= steps()) return {};
     const IndexSpan rows = up ? IndexSpan{block.rows.first - 1, block.rows.last}
                               : IndexSpan{block.rows.first, block.rows.last + 1};
-    beginStep(up ? EditKind::MoveStepsUp : EditKind::MoveStepsDown, block.columns.first,
-              up ? rows.first : rows.first + 1);
-    const StepEnd end(*this);
+    Step recorded(*this, up ? EditKind::MoveStepsUp : EditKind::MoveStepsDown, block.columns.first,
+                  up ? rows.first : rows.first + 1);
     if (up) {
         table_.carryRow(rows.first, rows.last);
     } else {
         table_.carryRow(rows.last, rows.first);
     }
-    return cellsOfRows(rows, allValueColumns());
+    return recorded.done(cellsOfRows(rows, allValueColumns()));
 }

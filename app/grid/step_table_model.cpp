@@ -36,7 +36,11 @@ StepTableModel::StepTableModel(StepDocument& document, QObject* parent)
     : QAbstractTableModel(parent),
       document_(document),
       rows_(std::max(0, document.table().rowCount() - 1)),
-      cols_(std::max(0, document.table().columnCount() - 1)) {}
+      cols_(std::max(0, document.table().columnCount() - 1)) {
+    document_.setListener([this](const TableChange& change) { apply(change); });
+}
+
+StepTableModel::~StepTableModel() { document_.setListener({}); }
 
 QModelIndex StepTableModel::index(int row, int column, const QModelIndex& parent) const {
     if (!hasIndex(row, column, parent)) return {};
@@ -76,7 +80,14 @@ bool StepTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!index.isValid() || role != Qt::EditRole) return false;
     const QString text = value.toString();
     if (cellText(tableColumn(index), tableRow(index)) == text) return true;
-    apply(document_.setCell(tableColumn(index), tableRow(index), text.toStdString()));
+    const auto type = [&] {
+        document_.setCell(tableColumn(index), tableRow(index), text.toStdString());
+    };
+    if (guard_) {
+        guard_(type);
+    } else {
+        type();
+    }
     return true;
 }
 
@@ -94,7 +105,10 @@ QVariant StepTableModel::headerData(int section, Qt::Orientation orientation, in
 void StepTableModel::apply(const TableChange& change) {
     applyShape(change);
     announceCells(change);
+    emit documentChanged(change);
 }
+
+void StepTableModel::showWholeTable() { reset(); }
 
 void StepTableModel::applyShape(const TableChange& change) {
     switch (change.shape) {

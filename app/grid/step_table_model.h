@@ -1,19 +1,27 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
 
 class StepDocument;
 struct TableChange;
 
 // Shows the document's step table to a QTableView. Row 0 and column 0 of the table are the view's
-// headers, so model cell (i, j) is table cell (j + 1, i + 1). Cells typed into the view go to the
-// document; every other change reaches the model as the change record of the document's operation,
-// which apply() turns into the matching notifications: rows or columns inserted or removed where
-// they were, dataChanged for the cells that changed, a reset when the whole table was replaced.
+// headers, so model cell (i, j) is table cell (j + 1, i + 1). The model is the document's listener:
+// every change the document announces, a cell typed into the view as much as any other operation,
+// becomes the matching notifications: rows or columns inserted or removed where they were,
+// dataChanged for the cells that changed, a reset when the whole table was replaced; then
+// documentChanged().
 class StepTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit StepTableModel(StepDocument& document, QObject* parent = nullptr);
+    ~StepTableModel() override;
+
+    // Runs the document call of a cell typed into the view; it keeps what the call throws from
+    // reaching the view. Without one the call runs as it is.
+    using Guard = std::function<void(const std::function<void()>&)>;
+    void setGuard(Guard guard) { guard_ = std::move(guard); }
 
     // Each index carries an id that gives it a hash of its own (see the source).
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -24,9 +32,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Tells the views what an operation of the document changed. The document has changed
-    // already.
-    void apply(const TableChange& change);
+    // Shows the whole document again, after a fault that may have cut a change short.
+    void showWholeTable();
 
     // Row 0 and column 0 of the table are the view's headers: a step is a table row, and model
     // row r is step r + 1, model column c table column c + 1.
@@ -40,7 +47,12 @@ public:
     }
     [[nodiscard]] static int tableRow(const QModelIndex& index) { return stepOfRow(index.row()); }
 
+signals:
+    // The views know of a change the document announced.
+    void documentChanged(const TableChange& change);
+
 private:
+    void apply(const TableChange& change);
     void applyShape(const TableChange& change);
     void insertRows(int first, int count);
     void removeRows(int first, int count);
@@ -52,6 +64,7 @@ private:
     [[nodiscard]] QString cellText(int col, int row) const;
 
     StepDocument& document_;
+    Guard guard_;
     int rows_ = 0;
     int cols_ = 0;
     // While an insert or remove is announced, the table has the new rows already; the model

@@ -33,7 +33,7 @@ class BlockEditingTest : public QObject {
             f_.put(3, r, std::to_string(10 * r).c_str());
             f_.put(4, r, std::to_string(10 * r + 1).c_str());
         }
-        f_.form->model().apply(f_.form->document().refresh());
+        f_.form->document().refresh();
         f_.form->document().clearHistory();
     }
     QString rows(int firstRow, int lastRow) const {

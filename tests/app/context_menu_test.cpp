@@ -24,9 +24,7 @@ private:
     void putSteps() {
         // Steps A, B, C, D, told apart by their first channel.
         const std::array steps{"11", "22", "33", "44"};
-        for (int r = 1; r <= 4; ++r) {
-            f_.form->model().apply(f_.form->document().setCell(3, r, steps[r - 1]));
-        }
+        for (int r = 1; r <= 4; ++r) f_.form->document().setCell(3, r, steps[r - 1]);
     }
     QStringList channelOne() const {
         QStringList texts;

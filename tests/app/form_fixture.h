@@ -70,11 +70,9 @@ struct FormFixture {
         if (col == 0) return model.headerData(row - 1, Qt::Vertical, Qt::DisplayRole).toString();
         return model.data(model.index(row - 1, col - 1), Qt::DisplayRole).toString();
     }
-    // Writes a table cell as an operation of the document and shows its change the way the
-    // window shows every change: the model announces exactly that cell.
-    void put(int col, int row, const char* text) {
-        form->model().apply(form->document().setCell(col, row, text));
-    }
+    // Writes a table cell as an operation of the document, which announces it as it announces
+    // every change: the model tells of exactly that cell.
+    void put(int col, int row, const char* text) { form->document().setCell(col, row, text); }
     std::string cell(int col, int row) const { return form->table().cell(col, row); }
     QLineEdit* editor() const { return qobject_cast<QLineEdit*>(grid()->editorWidget()); }
     QPoint cellCentre(int col, int row) const {

@@ -60,9 +60,8 @@ class KeyboardTest : public QObject {
         QTRY_VERIFY(!menu->isVisible());
     }
     void putSteps() {
-        for (int r = 1; r <= 4; ++r)
-            f_.form->model().apply(f_.form->document().setCell(3, r, std::to_string(11 * r)));
-        f_.form->model().apply(f_.form->document().refresh());
+        for (int r = 1; r <= 4; ++r) f_.form->document().setCell(3, r, std::to_string(11 * r));
+        f_.form->document().refresh();
     }
 
 private slots:

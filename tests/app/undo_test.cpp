@@ -24,8 +24,7 @@ class UndoTest : public QObject {
     }
     void putStep(int row, const std::vector<std::string>& channels) {
         for (std::size_t i = 0; i < channels.size(); ++i)
-            f_.form->model().apply(
-                f_.form->document().setCell(kFirstChannelCol + int(i), row, channels[i]));
+            f_.form->document().setCell(kFirstChannelCol + int(i), row, channels[i]);
     }
     std::vector<std::string> channelOne() const {
         std::vector<std::string> values;
@@ -132,7 +131,7 @@ private slots:
 
         putStep(2, {"7", "8"});
         f_.form->document().clearHistory();
-        f_.form->model().apply(f_.form->document().refresh());
+        f_.form->document().refresh();
         QVERIFY(f_.focusCell(3, 2));
         f_.child<QAction>("Zeilelschen2")->trigger();
         QVERIFY(undo->isEnabled());

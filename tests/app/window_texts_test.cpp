@@ -342,6 +342,8 @@ private slots:
         dialogs.model = &form.model();
         form.show();
         QCOMPARE(form.model().rowCount(), 4);
+        // Nobody hears the document until the fault.
+        form.document().setListener({});
         (void)form.document().setSteps(5);
         (void)form.document().setChannels(4);
         QCOMPARE(form.model().rowCount(), 4);
