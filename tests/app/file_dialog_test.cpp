@@ -16,20 +16,9 @@
 #include "app/dialogs.h"
 #include "app/translations.h"
 #include "form_fixture.h"
+#include "when_modal.h"
 
 namespace {
-
-void whenModal(const std::function<void(QWidget*)>& inspect) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, inspect] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        inspect(modal);
-    });
-    poll->start(20);
-}
 
 // Every column of the detail view at least as wide as its header and its entries, and all of
 // them within the view.

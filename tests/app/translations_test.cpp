@@ -17,6 +17,7 @@
 
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "when_modal.h"
 
 namespace {
 
@@ -30,19 +31,6 @@ QStringList shownTexts(const QWidget* dialog) {
         if (label->isVisible()) texts << label->text().remove(u'&');
     }
     return texts;
-}
-
-// Runs inspect on the next modal dialog the code under test opens; inspect has to close it.
-void whenModal(const std::function<void(QWidget*)>& inspect) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, inspect] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        inspect(modal);
-    });
-    poll->start(20);
 }
 
 }  // namespace
