@@ -672,11 +672,12 @@ StepSpan MainWindow::selectedSteps() const {
     return {StepTableModel::stepOfRow(block.top()), StepTableModel::stepOfRow(block.bottom())};
 }
 
-// The grid keeps the played step in view, but leaves a cell being typed into where it is.
+// The grid keeps the played step in view while the user watches; once the user is at a cell of
+// the grid (clicked into it, moved to it, typing), the cell stays where it is.
 void MainWindow::followPlayedStep(int step) {
     const int row = step >= 1 ? StepTableModel::rowOfStep(step) : -1;
     grid->markPlayedRow(row);
-    if (row >= 0 && !grid->isBeingTypedInto()) grid->keepRowInView(row);
+    if (row >= 0 && !grid->isWorkedIn()) grid->keepRowInView(row);
 }
 
 QRect MainWindow::topControlsOnScreen() const {

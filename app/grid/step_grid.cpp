@@ -146,9 +146,9 @@ void StepGrid::showCurrentStep(int step) {
     if (target.isValid()) selectCellQuietly(target);
 }
 
-bool StepGrid::isBeingTypedInto() const {
-    const auto* editor = qobject_cast<const QLineEdit*>(editorWidget());
-    return editor && editor->hasFocus() && editor->isModified();
+bool StepGrid::isWorkedIn() const {
+    const QWidget* editor = editorWidget();
+    return hasFocus() || (editor && editor->hasFocus());
 }
 
 void StepGrid::markPlayedRow(int row) {

@@ -46,9 +46,8 @@ public:
     void closeEditorKeepingKeyboard();
     // The open in-place editor, if any.
     [[nodiscard]] QWidget* editorWidget() const;
-    // The user is typing into a cell: the editor has the keyboard and its text has been changed
-    // since it opened.
-    [[nodiscard]] bool isBeingTypedInto() const;
+    // The user is at a cell, and may be typing into it: the grid or its editor has the keyboard.
+    [[nodiscard]] bool isWorkedIn() const;
     // Marks the label of the model row being played (bold, with a play sign); -1 for none.
     void markPlayedRow(int row);
     [[nodiscard]] int playedRow() const;

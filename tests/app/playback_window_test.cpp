@@ -141,15 +141,18 @@ private slots:
         QCOMPARE(markedStep(), 0);
     }
 
-    // Sixty steps of a second: the grid scrolls to the played step, but not while a cell is
-    // being typed into.
-    void theGridKeepsThePlayedStepInViewUnlessTypedInto() {
+    // Sixty steps of a second: the grid scrolls to the played step while the user watches, but
+    // not while the user is at a cell of it.
+    void theGridKeepsThePlayedStepInViewUnlessWorkedIn() {
         MainWindow& form = f_.shown();
         child<SpinControl>(form, "UpDown1")->setPosition(60);
         for (int row = 1; row <= 60; ++row) f_.put(1, row, "10");
         PreviewWindow& preview = openPreview();
         backToMainWindow();
         QVERIFY(f_.focusCell(3, 1));
+        // The keyboard goes to another control, as it goes to the preview with a click there.
+        child<QLineEdit>(form, "LabeledEdit1")->setFocus();
+        QTRY_VERIFY(!child<StepGrid>(form, "StringGrid1")->isWorkedIn());
         QTest::mouseClick(preview.playButton, Qt::LeftButton);
         QVERIFY(rowInView(1));
         QVERIFY(!rowInView(50));
@@ -160,16 +163,22 @@ private slots:
 
         backToMainWindow();
         QVERIFY(f_.focusCell(3, 50));
-        QVERIFY(!child<StepGrid>(form, "StringGrid1")->isBeingTypedInto());
-        QTest::keyClicks(f_.editor(), QStringLiteral("7"));
-        QVERIFY(child<StepGrid>(form, "StringGrid1")->isBeingTypedInto());
+        QVERIFY(child<StepGrid>(form, "StringGrid1")->isWorkedIn());
         const int scrolled = child<StepGrid>(form, "StringGrid1")->verticalScrollBar()->value();
         now_ += 5'000;
         QTRY_COMPARE(markedStep(), 55);
+        QTest::keyClicks(f_.editor(), QStringLiteral("7"));
         now_ += 4'000;
         QTRY_COMPARE(markedStep(), 59);
         QCOMPARE(child<StepGrid>(form, "StringGrid1")->verticalScrollBar()->value(), scrolled);
         QVERIFY(rowInView(50));
+
+        // With the keyboard elsewhere, the grid follows again.
+        child<QLineEdit>(form, "LabeledEdit1")->setFocus();
+        QTRY_VERIFY(!child<StepGrid>(form, "StringGrid1")->isWorkedIn());
+        now_ += 10'000;
+        QTRY_COMPARE(markedStep(), 9);
+        QTRY_VERIFY(rowInView(9));
     }
 
     // At 200 % a step of 1.0 s is over after 500 ms, in the lamps and in the DMX output.
