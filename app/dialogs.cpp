@@ -69,7 +69,11 @@ void fitColumnsOnce(QFileDialog& dialog) {
                     std::clamp(frame.left(), room.left(), room.right() + 1 - frame.width()));
                 dialog.setGeometry(frame);
             }
-            header->resizeSection(kNameColumn, std::max(names, view->viewport()->width() - others));
+            // The entries of a large folder arrive after it is read: the columns keep fitting
+            // them, the name column taking what the others leave.
+            for (int column = kNameColumn + 1; column < kFileColumns; ++column)
+                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+            header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
         },
         Qt::QueuedConnection);
 }
@@ -79,6 +83,14 @@ void prepareFileDialog(QFileDialog& dialog) {
     dialog.resize(std::max(dialog.sizeHint().width(), kFileDialogWidth),
                   std::max(dialog.sizeHint().height(), kFileDialogHeight));
     fitColumnsOnce(dialog);
+}
+
+// The window a dialog came up over takes the keyboard back when it closes. A window manager does
+// that as a rule; without one, the window would stay inactive and its shortcuts dead.
+int runModal(QDialog& dialog, QWidget* parent) {
+    const int result = dialog.exec();
+    if (parent) parent->window()->activateWindow();
+    return result;
 }
 
 QString withExtension(const QString& name, const char* suffix) {
@@ -102,13 +114,13 @@ QString withShowExtension(const QString& name) { return withExtension(name, kSho
 void QtDialogs::information(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok,
                     parent);
-    box.exec();
+    runModal(box, parent);
 }
 
 void QtDialogs::error(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kAppTitle), errorBoxText(text),
                     QMessageBox::Ok, parent);
-    box.exec();
+    runModal(box, parent);
 }
 
 std::optional<QString> QtDialogs::openFileName(QWidget* parent) {
@@ -116,7 +128,8 @@ std::optional<QString> QtDialogs::openFileName(QWidget* parent) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     prepareFileDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (runModal(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
     const QString name = dialog.selectedFiles().constFirst();
     if (name.isEmpty()) return std::nullopt;
     keepFolderOf(name);
@@ -131,7 +144,8 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* parent, const QString& p
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!proposed.isEmpty()) dialog.selectFile(proposed);
     prepareFileDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (runModal(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
     const QString name = withAnimationExtension(dialog.selectedFiles().constFirst());
     keepFolderOf(name);
     return name;
@@ -144,13 +158,15 @@ std::optional<QString> QtDialogs::exportFileName(QWidget* parent) {
     dialog.setNameFilter(QString::fromUtf8(kShowFilter));
     dialog.setDefaultSuffix(QLatin1String(kShowSuffix));
     prepareFileDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (runModal(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
     return withShowExtension(dialog.selectedFiles().constFirst());
 }
 
 std::optional<Rgb> QtDialogs::chooseColour(QWidget* parent, Rgb start) {
-    const QColor chosen =
-        QColorDialog::getColor(QColor(start.red, start.green, start.blue), parent);
+    QColorDialog dialog(QColor(start.red, start.green, start.blue), parent);
+    if (runModal(dialog, parent) != QDialog::Accepted) return std::nullopt;
+    const QColor chosen = dialog.selectedColor();
     if (!chosen.isValid()) return std::nullopt;
     return Rgb{static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
                static_cast<std::uint8_t>(chosen.blue())};
@@ -158,6 +174,6 @@ std::optional<Rgb> QtDialogs::chooseColour(QWidget* parent, Rgb start) {
 
 std::optional<QString> QtDialogs::valueToSet(QWidget* parent) {
     SetValuesDialog dialog(parent);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (runModal(dialog, parent) != QDialog::Accepted) return std::nullopt;
     return dialog.value();
 }
