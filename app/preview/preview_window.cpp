@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -332,6 +333,14 @@ void PreviewWindow::display(int step, std::span<const std::uint8_t> values, Play
     timeLabel->setText(
         QString::fromUtf8(" – %1 von %2").arg(clockText(time), clockText(loop().fileLength())));
     emit shownValuesChanged();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

@@ -313,6 +313,29 @@ private slots:
         QCOMPARE(preview.playButton->text(), QStringLiteral("Abspielen"));
     }
 
+    // The keyboard closes the preview from any of its controls, as the frame's button does.
+    void escapeOrCtrlWClosesIt_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape in the tempo field") << "TempoField" << int(Qt::Key_Escape) << 0;
+        QTest::newRow("Ctrl+W on Abspielen") << "PlayButton" << int(Qt::Key_W)
+                                             << int(Qt::ControlModifier);
+    }
+    void escapeOrCtrlWClosesIt() {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        animation();
+        PreviewWindow& preview = openPreview();
+        QTest::mouseClick(preview.playButton, Qt::LeftButton);
+        QVERIFY(preview.isVisible());
+        QTest::keyClick(child<QWidget>(preview, control.toLatin1().constData()), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!preview.isVisible());
+        QCOMPARE(preview.playState(), PreviewWindow::PlayState::Paused);
+    }
+
     void rgbGroupsThreesAndLeavesTheRemainderSingle() {
         animation();
         f_.child<SpinControl>("UpDown2")->setPosition(5);
