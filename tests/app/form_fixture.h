@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
@@ -57,6 +60,16 @@ struct FormFixture {
         return ::child<T>(*form, objectName, where);
     }
     PreviewWindow* preview() const { return openedPreview(*form); }
+    // Opens the preview as a user does, through Ansicht → Vorschau found by their texts.
+    PreviewWindow& openPreviewByMenu() const {
+        for (QAction* entry : form->menuBar()->actions()) {
+            if (entry->text().remove('&') != QStringLiteral("Ansicht") || !entry->menu()) continue;
+            for (QAction* item : entry->menu()->actions())
+                if (item->text().remove('&') == QStringLiteral("Vorschau")) item->trigger();
+        }
+        if (!preview()) qFatal("Vorschau opened no window");
+        return *preview();
+    }
     MainWindow& shown() {
         form->show();
         form->activateWindow();

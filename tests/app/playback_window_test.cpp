@@ -63,13 +63,7 @@ private:
         return form;
     }
     PreviewWindow& openPreview() {
-        for (QAction* entry : f_.form->menuBar()->actions()) {
-            if (entry->text().remove('&') != QStringLiteral("Ansicht")) continue;
-            for (QAction* item : entry->menu()->actions())
-                if (item->text().remove('&') == QStringLiteral("Vorschau")) item->trigger();
-        }
-        if (!f_.preview()) qFatal("Vorschau opened no window");
-        PreviewWindow& preview = *f_.preview();
+        PreviewWindow& preview = f_.openPreviewByMenu();
         preview.setClock([this] { return now_; });
         return preview;
     }

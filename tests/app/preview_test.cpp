@@ -74,17 +74,7 @@ private:
             for (int col = 1; col <= 5; ++col) f_.put(col, row, cells[row - 1][col - 1]);
         return form;
     }
-    PreviewWindow& openPreview() {
-        QMenuBar* bar = f_.form->menuBar();
-        QAction* view = nullptr;
-        for (QAction* entry : bar->actions())
-            if (entry->text().remove('&') == QStringLiteral("Ansicht")) view = entry;
-        if (!view || !view->menu()) qFatal("no menu Ansicht");
-        for (QAction* item : view->menu()->actions())
-            if (item->text().remove('&') == QStringLiteral("Vorschau")) item->trigger();
-        if (!f_.preview()) qFatal("Vorschau opened no window");
-        return *f_.preview();
-    }
+    PreviewWindow& openPreview() { return f_.openPreviewByMenu(); }
     // The preview's DMX output sends to a fake sink that writes down every frame.
     std::shared_ptr<SinkLog> sendToFakeSink() {
         auto log = std::make_shared<SinkLog>();
