@@ -72,6 +72,9 @@ QString editName(EditKind kind) {
         case EditKind::MoveStepsDown:
             name = "Schritte nach unten";
             break;
+        case EditKind::New:
+            name = "Neu";
+            break;
     }
     return QString::fromUtf8(name);
 }

@@ -248,6 +248,10 @@ void MainWindow::buildPatternPanels(QWidget* client) {
 void MainWindow::buildFileMenu() {
     fileMenu = menuBar()->addMenu(QStringLiteral("&Datei"));
     fileMenu->setObjectName(QStringLiteral("Datei1"));
+    newAction = fileMenu->addAction(QStringLiteral("&Neu"));
+    newAction->setObjectName(QStringLiteral("Neu1"));
+    newAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    handle(newAction, &QAction::triggered, &MainWindow::newTriggered);
     loadAction = fileMenu->addAction(QString::fromUtf8("&Laden …"));
     loadAction->setObjectName(QStringLiteral("Laden1"));
     loadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -491,6 +495,13 @@ void MainWindow::windowActivated() { setWindowTitle(QString::fromUtf8(kAppTitle)
 void MainWindow::cellSelecting() { document_.refresh(); }
 
 void MainWindow::gridLeft() { document_.refresh(); }
+
+void MainWindow::newTriggered() {
+    document_.startNew();
+    fileName_.clear();
+    cleanAfterHandler_ = true;
+    grid->selectCellQuietly(model_->index(0, 0));
+}
 
 void MainWindow::loadClicked() {
     if (const auto name = dialogs_->openFileName(this)) loadFile(*name);

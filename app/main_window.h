@@ -105,6 +105,7 @@ private:
     void windowActivated();
     void cellSelecting();
     void gridLeft();
+    void newTriggered();
     void loadClicked();
     void loadFile(const QString& name);
     void saveClicked();
@@ -181,6 +182,7 @@ private:
     QAction* chaseAction;
     QAction* colourSweepAction;
     QMenu* fileMenu;
+    QAction* newAction;
     QAction* loadAction;
     QAction* saveAction;
     QAction* restoreSessionAction;

@@ -34,6 +34,7 @@ enum class EditKind : std::uint8_t {
     RampChannels,
     MoveStepsUp,
     MoveStepsDown,
+    New,
 };
 
 // One undoable step: its kind, the cell the user acted on, and every change it made, in order.
