@@ -40,10 +40,11 @@ void appendCell(std::string& out, const StepTable& table, int col, int row) {
     appendTextCell(out, table.cell(col, row));
 }
 
+// A line break stays as it is, which HTML reads as a blank: Calc would make a <br> a row of its
+// own.
 void appendHtmlCell(std::string& out, std::string_view text) {
     out += "<td>";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    for (const char c : text) {
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -56,13 +57,6 @@ void appendHtmlCell(std::string& out, std::string_view text) {
                 break;
             case '"':
                 out += "&quot;";
-                break;
-            case '\r':
-                if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-                out += "<br>";
-                break;
-            case '\n':
-                out += "<br>";
                 break;
             default:
                 out += c;

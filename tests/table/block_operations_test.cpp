@@ -144,12 +144,11 @@ TEST(BlockText, IsAnHtmlTableTooWithItsMarkupEscaped) {
     const std::string html = blockHtml(d.doc.table(), block(2, 2, 4, 3));
     EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
     const auto table = html.substr(html.find("<table>"));
-    EXPECT_EQ(
-        table,
-        "<table>\n"
-        "<tr><td>0</td><td>&lt;b&gt;&amp;&quot;x&quot;</td><td>one<br>two<br>three</td></tr>\n"
-        "<tr><td>0</td><td>0</td><td>0</td></tr>\n"
-        "</table></body></html>\n");
+    EXPECT_EQ(table,
+              "<table>\n"
+              "<tr><td>0</td><td>&lt;b&gt;&amp;&quot;x&quot;</td><td>one\r\ntwo\nthree</td></tr>\n"
+              "<tr><td>0</td><td>0</td><td>0</td></tr>\n"
+              "</table></body></html>\n");
 }
 
 struct RepeatCase {
