@@ -45,6 +45,7 @@
 #include "app/grid/step_grid.h"
 #include "app/grid/step_table_model.h"
 #include "app/panels/spin_control.h"
+#include "app/preview/preview_dock.h"
 #include "app/preview/preview_window.h"
 #include "app/recovery_keeper.h"
 #include "app/undo_actions.h"
@@ -171,7 +172,7 @@ MainWindow::~MainWindow() {
     disconnect(countFieldLeft_);
     disconnect(model_, nullptr, this, nullptr);
     // The preview reads the document and watches the model and the grid's selection.
-    delete previewWindow;
+    delete previewDock;
     // The grid and its model read the document, which goes before the base class deletes
     // children.
     delete centralWidget();
@@ -404,7 +405,11 @@ void MainWindow::buildViewMenu() {
     viewMenu->setObjectName(QStringLiteral("Ansicht1"));
     previewAction = viewMenu->addAction(QStringLiteral("&Vorschau"));
     previewAction->setObjectName(QStringLiteral("Vorschau1"));
-    connect(previewAction, &QAction::triggered, this, [this] { previewTriggered(); });
+    previewAction->setCheckable(true);
+    connect(previewAction, &QAction::triggered, this, [this](bool open) {
+        if (open) previewTriggered();
+        if (!open && previewDock) previewDock->close();
+    });
 }
 
 void MainWindow::buildGridMenu() {
@@ -670,11 +675,9 @@ void MainWindow::previewTriggered() {
         connect(previewWindow, &PreviewWindow::playedStepChanged, this,
                 [this](int step) { followPlayedStep(step); });
         addDmxPanels();
-        previewWindow->placeBeside(this, topControlsOnScreen());
+        previewDock = new PreviewDock(*previewWindow, *this, *previewAction);
     }
-    previewWindow->show();
-    previewWindow->raise();
-    previewWindow->activateWindow();
+    previewDock->open();
 }
 
 StepSpan MainWindow::selectedSteps() const {
@@ -689,14 +692,6 @@ void MainWindow::followPlayedStep(int step) {
     const int row = step >= 1 ? StepTableModel::rowOfStep(step) : -1;
     grid->markPlayedRow(row);
     if (row >= 0 && !grid->isWorkedIn()) grid->keepRowInView(row);
-}
-
-QRect MainWindow::topControlsOnScreen() const {
-    QRect controls =
-        controlPanel->controlsRect().translated(controlPanel->mapToGlobal(QPoint(0, 0)));
-    const QMenuBar* bar = menuBar();
-    controls |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-    return controls;
 }
 
 void MainWindow::addDmxPanels() {
