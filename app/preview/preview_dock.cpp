@@ -44,6 +44,8 @@ void PreviewDock::placeFirst() {
     if (!kept.isEmpty() && window_.restoreState(kept, kStateVersion) &&
         window_.dockWidgetArea(this) != Qt::NoDockWidgetArea) {
         placedByUser_ = true;
+        // Shown by open(), which makes room for it.
+        hide();
         return;
     }
     const QScreen* screen = window_.screen();

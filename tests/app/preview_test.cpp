@@ -178,11 +178,15 @@ private slots:
             side == Qt::RightDockWidgetArea ? Qt::BottomDockWidgetArea : Qt::RightDockWidgetArea;
         f_.form->addDockWidget(other, &third);
         f_.create();
-        f_.shown();
+        const QRect plain = f_.shown().frameGeometry();
         openPreview();
         QDockWidget& fourth = f_.previewDock();
         QVERIFY(!fourth.isFloating());
         QCOMPARE(f_.form->dockWidgetArea(&fourth), other);
+        // The window makes room for it there too.
+        const bool across = other == Qt::RightDockWidgetArea;
+        QTRY_VERIFY(across ? f_.form->frameGeometry().width() > plain.width()
+                           : f_.form->frameGeometry().height() > plain.height());
         fourth.close();
         programSettings().clear();
     }
