@@ -676,6 +676,11 @@ void MainWindow::previewTriggered() {
                 [this](int step) { followPlayedStep(step); });
         addDmxPanels();
         previewDock = new PreviewDock(*previewWindow, *this, *previewAction);
+        // Hidden, the preview would hand the keyboard on to the step count field.
+        connect(previewDock, &PreviewDock::closedWithKeyboard, this, [this] {
+            activateWindow();
+            grid->takeKeyboard();
+        });
     }
     previewDock->open();
 }

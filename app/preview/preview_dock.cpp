@@ -1,6 +1,7 @@
 #include "app/preview/preview_dock.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMainWindow>
@@ -138,4 +139,5 @@ void PreviewDock::closeEvent(QCloseEvent* event) {
     if (!event->isAccepted()) return;
     entry_.setChecked(false);
     shrinkWindow();
+    if (isAncestorOf(QApplication::focusWidget())) emit closedWithKeyboard();
 }

@@ -24,6 +24,10 @@ public:
     // closing it gives back. The keyboard goes to the preview.
     void open();
 
+signals:
+    // Closed while the keyboard was in the preview, which gives it back to whoever wants it.
+    void closedWithKeyboard();
+
 protected:
     // Closing stops the playback; hiding with the minimised window does not.
     void closeEvent(QCloseEvent* event) override;

@@ -346,6 +346,9 @@ private slots:
         QVERIFY(!preview.isVisible());
         QCOMPARE(preview.playState(), PreviewWindow::PlayState::Paused);
         QVERIFY(!f_.child<QAction>("Vorschau1")->isChecked());
+        // The keyboard goes back to the grid, its editor open.
+        QTRY_VERIFY(f_.editor());
+        QCOMPARE(QApplication::focusWidget(), f_.editor());
     }
 
     // "Vorschau" is a check entry, ticked while the preview is open; choosing it again closes
