@@ -34,6 +34,17 @@ PreviewDock::PreviewDock(PreviewWindow& preview, QMainWindow& window, QAction& e
     connect(&preview, &PreviewWindow::closeRequested, this, [this] { close(); });
     hide();
     window_.addDockWidget(Qt::RightDockWidgetArea, this);
+    // Dragged out, the preview gives the window its room back; docked again, it takes it.
+    connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (!isVisible()) return;
+        if (floating) {
+            shrinkWindow();
+            return;
+        }
+        const QSize before = window_.size();
+        window_.layout()->activate();
+        growWindow(before);
+    });
 }
 
 PreviewDock::~PreviewDock() {

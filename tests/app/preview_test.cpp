@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -381,6 +382,15 @@ private slots:
         QVERIFY(entry->isChecked());
         QVERIFY(preview.isVisible());
         QTRY_COMPARE(f_.form->frameGeometry(), grown);
+        // Dragged out, it gives the room back; docked again, it takes it.
+        f_.previewDock().setFloating(true);
+        QTRY_COMPARE(f_.form->frameGeometry(), before);
+        f_.previewDock().setFloating(false);
+        const auto near = [](const QRect& a, const QRect& b) {
+            return (a.topLeft() - b.topLeft()).manhattanLength() <= 2 &&
+                   std::abs(a.width() - b.width()) + std::abs(a.height() - b.height()) <= 2;
+        };
+        QTRY_VERIFY(near(f_.form->frameGeometry(), grown));
     }
 
     void rgbGroupsThreesAndLeavesTheRemainderSingle() {
