@@ -5,7 +5,8 @@
 # reads what the editor offers. Then, with LibreOffice Calc reading what the editor copies (a
 # headless import): the HTML table the editor offers beside the text, a clipboard of HTML alone
 # pasted, a block repeated over a selection of twice its size, and a cell holding a quote copied
-# in quotes. Saves a screenshot of the pasted block.
+# in quotes; at the end Ctrl+N (Datei → Neu) leaves the table of a first start. Saves a screenshot
+# of the pasted block.
 #   scripts/clipboard.sh [varolux binary] [screenshot.png]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -139,3 +140,9 @@ key ctrl+c
 expect_copy '" ""a"'
 [ "$(calc_reads txt)" = '" ""a"' ] || fail "Calc reads the copied cell as \"$(calc_reads txt)\""
 echo "a cell with a quote goes out quoted, and Calc reads it as it was"
+
+# Ctrl+N under the window manager: the table of a first start, read back through the clipboard.
+key ctrl+n
+key shift+Down shift+Down shift+Down ctrl+c
+expect_copy "$(printf '0\n0\n0\n0\n')"
+echo "Ctrl+N gave the table of a first start"
