@@ -29,6 +29,7 @@ enum class FrameUse;
 class GeneratorPanel;
 class StepGrid;
 class PreviewWindow;
+class RecoveryBar;
 class RecoveryKeeper;
 class UndoActions;
 
@@ -80,7 +81,9 @@ private:
     void buildEditMenu();
     void buildBlockEditing();
     void buildStepMenu();
-    void stepAction(const char* text, const char* objectName, QKeySequence key, Handler handler);
+    // The menu shows the first key.
+    void stepAction(const char* text, const char* objectName, const QList<QKeySequence>& keys,
+                    Handler handler);
     void buildViewMenu();
     void buildGridMenu();
     // Runs one handler of a user event through guarded(), keeping the keyboard in the grid.
@@ -184,6 +187,7 @@ private:
     QAction* loadAction;
     QAction* saveAction;
     QAction* restoreSessionAction;
+    RecoveryBar* recoveryBar;
     QMenu* editMenu;
     QAction* undoAction;
     QAction* redoAction;
