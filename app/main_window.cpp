@@ -361,7 +361,8 @@ void MainWindow::buildBlockEditing() {
 
 // The step operations of the panel and the grid's context menu. Their keys work in the whole
 // window, the open editor included: none of them is a key of a text field. The first key of each
-// is one that GNOME, KDE Plasma, Xfce and evilwm leave to programs; many take Ctrl+Alt.
+// is one that GNOME, KDE Plasma, Xfce and evilwm leave to programs; the Ctrl+Alt one, which
+// several of them take for themselves, stays second.
 void MainWindow::buildStepMenu() {
     stepMenu = menuBar()->addMenu(QStringLiteral("&Schritt"));
     stepMenu->setObjectName(QStringLiteral("Schritt1"));

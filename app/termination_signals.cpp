@@ -7,7 +7,6 @@
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
-#include <stdexcept>
 
 namespace {
 
@@ -25,20 +24,26 @@ extern "C" void signalArrived(int signal) {
     errno = savedErrno;
 }
 
+// A signal the program was started with ignored (nohup, a background job of a script) stays
+// ignored.
 void install(void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
-    for (const int signal : kSignals) ::sigaction(signal, &action, nullptr);
+    for (const int signal : kSignals) {
+        struct sigaction present {};
+        if (::sigaction(signal, nullptr, &present) == 0 && present.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error("no pipe for the termination signals");
+    // Without a pipe the signals keep their usual effect.
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
     readEnd_ = ends[0];
     writeEnd = ends[1];
     notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
@@ -48,6 +53,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 }
 
 TerminationSignals::~TerminationSignals() {
+    if (readEnd_ < 0) return;
     install(SIG_DFL, 0);
     const int write = writeEnd;
     writeEnd = -1;

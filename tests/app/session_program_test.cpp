@@ -47,7 +47,7 @@ struct Variable {
 class Program {
 public:
     Program(const std::string& stateHome, const std::string& errFile, Mount mount = Mount::None,
-            const std::vector<Variable>& environment = {}) {
+            const std::vector<Variable>& environment = {}, int ignoredSignal = 0) {
         int in[2];
         int out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
@@ -67,6 +67,7 @@ public:
             ::setenv("LD_PRELOAD", VAROLUX_SESSION_PROBE, 1);
             ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
             ::setenv("TZ", "UTC", 1);
+            if (ignoredSignal != 0) ::signal(ignoredSignal, SIG_IGN);
             for (const Variable& variable : environment) {
                 if (variable.value) {
                     ::setenv(variable.name, variable.value->c_str(), 1);
@@ -92,6 +93,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     [[nodiscard]] bool ready() const noexcept { return ready_; }
+    [[nodiscard]] pid_t pid() const noexcept { return pid_; }
     // The exit code once it ended without coming up.
     int exitCode() {
         int status = 0;
@@ -411,6 +413,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGH
                                      return "SIGINT";
                              }
                          });
+
+// As under nohup: the program keeps running through a logout.
+TEST_F(SessionProgram, ASignalIgnoredAtTheStartStaysIgnored) {
+    Program program(stateHome, errFile, Mount::None, {}, SIGHUP);
+    ASSERT_TRUE(program.ready());
+    program.send("cell 3 1 7");
+    ::kill(program.pid(), SIGHUP);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(program.send("dump").at(3), "Schritt 1|0|0|7|0");
+    EXPECT_EQ(program.endWith(SIGTERM), 128 + SIGTERM);
+}
 
 std::string offerOf(const std::string& recoveryPath) {
     const std::time_t writtenAt = std::time_t(decodeRecovery(readBytes(recoveryPath)).writtenAt);
