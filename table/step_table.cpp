@@ -44,11 +44,12 @@ void StepTable::ensureRows(int rows) {
     rows = std::min(rows, kDenseRows);
     if (rows <= denseRows_) return;
     const std::size_t wanted = std::size_t(rows) * kDenseCols;
-    // A new table holds a few rows only; the block doubles as rows are written, so a full table
-    // is copied a few times at most, never cell by cell.
+    // A new table holds a few rows and takes little memory for them (the fuzz targets and the
+    // tests make thousands); one that grows past them takes the whole block at once, which the
+    // system hands out as its rows are first written, so that a large table is never copied.
     if (wanted > dense_.capacity()) {
-        const std::size_t full = std::size_t(kDenseRows) * kDenseCols;
-        dense_.reserve(std::min(full, std::max(wanted, 2 * dense_.capacity())));
+        dense_.reserve(rows <= kFewRows ? std::size_t(kFewRows) * kDenseCols
+                                        : std::size_t(kDenseRows) * kDenseCols);
     }
     dense_.resize(wanted);
     denseRows_ = rows;
