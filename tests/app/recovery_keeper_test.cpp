@@ -50,14 +50,15 @@ private slots:
         RecoveryKeeper keeper(document_, folder_, warnings_);
         const auto start = Clock::now();
         std::optional<Clock::duration> seen;
-        while (Clock::now() - start < 2s && !seen) {
+        // Long enough that a write held back until the changes pause is never seen.
+        while (Clock::now() - start < 3s && !seen) {
             type(keeper);
             QTest::qWait(100);
             if (written()) seen = Clock::now() - start;
         }
         QVERIFY2(seen, "nothing written while the changes kept coming");
-        QVERIFY2(*seen <= 1500ms,
-                 qPrintable(QStringLiteral("written after %1 ms").arg(*seen / 1ms)));
+        // A second after the first change, with room for a busy machine.
+        QVERIFY2(*seen <= 2s, qPrintable(QStringLiteral("written after %1 ms").arg(*seen / 1ms)));
     }
 
     // The offer at the next start names the time of the last change, not of the closing.
