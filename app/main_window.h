@@ -27,6 +27,7 @@ class QMenu;
 class StepTableModel;
 enum class FrameUse;
 class GeneratorPanel;
+class MenuKeyboard;
 class StepGrid;
 class PreviewWindow;
 class RecoveryKeeper;
@@ -172,6 +173,7 @@ private:
     DmxOutputPanel* dmxOutputPanel_ = nullptr;
     ErrorGuard errorGuard_;
     std::unique_ptr<UndoActions> undoActions_;
+    MenuKeyboard* menuKeyboard_ = nullptr;
 
     // Automation and the tests reach the controls by their object names.
     ControlPanel* controlPanel;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
@@ -74,7 +75,14 @@ void StepGrid::selectCellQuietly(const QModelIndex& index) {
 
 void StepGrid::reshapeQuietly(const std::function<void()>& reshape) {
     const bool wasQuiet = std::exchange(quiet_, true);
-    reshape();
+    try {
+        reshape();
+    } catch (...) {
+        // A reshape that throws (a failed load) must not leave the grid quiet: every later cell
+        // move would go without its selectingCell().
+        quiet_ = wasQuiet;
+        throw;
+    }
     quiet_ = wasQuiet;
     if (!quiet_) reopenEditorLater();
 }
@@ -251,8 +259,12 @@ bool StepGrid::ownsWidget(const QWidget* widget) const {
 }
 
 void StepGrid::onFocusChanged(QWidget* old, QWidget* now) {
-    // Focus going to another window (a message box, a menu, another program) is not leaving.
-    if (ownsWidget(old) && now && !ownsWidget(now) && now->window() == window()) emit exited();
+    // Focus going to another window (a message box, a menu, another program) is not leaving, nor
+    // is the menu bar's taking it while its menus are used by keys: it gives it back.
+    if (ownsWidget(old) && now && !ownsWidget(now) && now->window() == window() &&
+        !qobject_cast<QMenuBar*>(now)) {
+        emit exited();
+    }
 }
 
 bool StepGrid::moveFromEditor(QKeyEvent* event) {
