@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -62,6 +63,43 @@ StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
 
     enableHeaderSelection();
     connect(qApp, &QApplication::focusChanged, this, &StepGrid::onFocusChanged);
+}
+
+void StepGrid::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (!model) return;
+    // The headers have taken the new counts by now (they were connected first); the scroll bars
+    // take their ranges from them.
+    const auto shrunk = [this] {
+        updateGeometries();
+        scrollBackToTheCells();
+    };
+    connect(model, &QAbstractItemModel::rowsRemoved, this, shrunk);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, shrunk);
+    connect(model, &QAbstractItemModel::modelReset, this, shrunk);
+}
+
+namespace {
+
+// The last section the view may start at and still be full of sections: the bars count in
+// sections (ScrollPerItem). Only a user's own scrolling goes further, to show a last section that
+// is cut off whole.
+int lastFullStart(const QHeaderView& header, int room) {
+    int first = header.count();
+    int covered = 0;
+    while (first > 0 && covered < room) covered += header.sectionSize(header.logicalIndex(--first));
+    return covered >= room ? first : 0;
+}
+
+}  // namespace
+
+void StepGrid::scrollBackToTheCells() {
+    const auto fit = [](QScrollBar* bar, const QHeaderView& header, int room) {
+        const int last = lastFullStart(header, room);
+        if (bar->value() > last) bar->setValue(last);
+    };
+    fit(horizontalScrollBar(), *horizontalHeader(), viewport()->width());
+    fit(verticalScrollBar(), *verticalHeader(), viewport()->height());
 }
 
 // Deleting the children (the editor) moves the focus when the grid is no longer a StepGrid.

@@ -23,6 +23,8 @@ public:
     explicit StepGrid(QWidget* parent);
     ~StepGrid() override;
 
+    void setModel(QAbstractItemModel* model) override;
+
     // The current cell set by the program: no selectingCell().
     void selectCellQuietly(const QModelIndex& index);
     // Runs a change of the model's shape, during which the view may move the current cell by
@@ -97,6 +99,9 @@ private:
     void reopenEditorLater();
     void takeCurrentStep();
     void showCurrentStep(int step);
+    // After the counts shrank, a view scrolled further than the cells now reach comes back to
+    // the cells, so that no empty space stands where columns or rows were.
+    void scrollBackToTheCells();
 
     // Selecting a block from the current cell (step_grid_blocks.cpp).
     void enableHeaderSelection();
