@@ -7,6 +7,7 @@
 
 class CurrentStep;
 class QKeyEvent;
+class QLineEdit;
 class QMenu;
 
 // The grid of steps. The editor is open on the current cell whenever the grid has the focus.
@@ -106,7 +107,11 @@ private:
     // Selecting a block from the current cell (step_grid_blocks.cpp).
     void enableHeaderSelection();
     void extendSelectionTo(const QModelIndex& index, bool moveCurrent);
-    bool extendSelectionByKey(const QKeyEvent& event);
+    static bool leavesTextSideways(const QKeyEvent& event, const QLineEdit* editor);
+    // The block keys; editor is the open editor the key came to, if any.
+    bool blockByKey(const QKeyEvent& event, const QLineEdit* editor);
+    bool extendSelectionByKey(const QKeyEvent& event, const QLineEdit* editor);
+    bool selectWholeByKey(const QKeyEvent& event);
     bool blockMousePress(QMouseEvent* event);
     bool blockMouseRelease();
     bool blockEditorEvent(QObject* watched, QEvent* event);
