@@ -297,12 +297,21 @@ bool StepGrid::ownsWidget(const QWidget* widget) const {
 }
 
 void StepGrid::onFocusChanged(QWidget* old, QWidget* now) {
-    // Focus going to another window (a message box, a menu, another program) is not leaving, nor
-    // is the menu bar's taking it while its menus are used by keys: it gives it back.
-    if (ownsWidget(old) && now && !ownsWidget(now) && now->window() == window() &&
-        !qobject_cast<QMenuBar*>(now)) {
-        emit exited();
+    // The menu bar takes the keyboard while its menus are used by keys and gives it back, the
+    // editor left open (CellDelegate): that is no leaving, unless it hands the keyboard on to
+    // another control.
+    const bool fromMenuBar = qobject_cast<QMenuBar*>(old) != nullptr;
+    const bool fromGrid = ownsWidget(old) || (fromMenuBar && menuBarHoldsKeyboard_);
+    if (qobject_cast<QMenuBar*>(now)) {
+        menuBarHoldsKeyboard_ = fromGrid;
+        return;
     }
+    if (fromMenuBar && now) menuBarHoldsKeyboard_ = false;
+    // Focus going to another window (a message box, a menu, another program) is not leaving.
+    if (!fromGrid || !now || ownsWidget(now) || now->window() != window()) return;
+    if (QWidget* editor = editorWidget(); editor && fromMenuBar)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    emit exited();
 }
 
 bool StepGrid::moveFromEditor(QKeyEvent* event) {

@@ -133,4 +133,6 @@ private:
     bool cellDrag_ = false;
     std::function<bool(const QKeyEvent&)> windowKeys_;
     bool leavingByKey_ = false;
+    // The menu bar has the keyboard, taken from the grid while its menus are used by keys.
+    bool menuBarHoldsKeyboard_ = false;
 };

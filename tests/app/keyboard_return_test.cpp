@@ -118,6 +118,21 @@ private slots:
         QCOMPARE(f_.editor()->text(), QStringLiteral("300"));
     }
 
+    // The menu bar took the keyboard from the editor; a click hands it on to a count field, which
+    // leaves the grid as a click from the editor itself would.
+    void leavingTheMenuBarForAFieldLeavesTheGrid() {
+        QVERIFY(f_.focusCell(kFirstChannelCol, 1));
+        QTest::keyClicks(f_.editor(), "300");
+        key(Qt::Key_B, Qt::AltModifier);
+        key(Qt::Key_Escape);
+        QVERIFY(f_.form->menuBar()->hasFocus());
+        auto* steps = f_.child<QLineEdit>("LabeledEdit1");
+        QTest::mouseClick(steps, Qt::LeftButton, {}, steps->rect().center());
+        QTRY_COMPARE(QApplication::focusWidget(), steps);
+        QCOMPARE(f_.cell(kFirstChannelCol, 1), std::string("255"));
+        QTRY_VERIFY(!f_.editor());
+    }
+
     void aPanelOpenedByKeysHasTheKeyboardInItsFirstField_data() {
         QTest::addColumn<int>("letter");
         QTest::addColumn<QString>("field");
