@@ -72,6 +72,15 @@ QString editName(EditKind kind) {
         case EditKind::MoveStepsDown:
             name = "Schritte nach unten";
             break;
+        case EditKind::Patch:
+            name = "Geräte ändern";
+            break;
+        case EditKind::Music:
+            name = "Musik ändern";
+            break;
+        case EditKind::Times:
+            name = "Zeit ändern";
+            break;
     }
     return QString::fromUtf8(name);
 }
