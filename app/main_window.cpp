@@ -25,6 +25,7 @@
 #include "app/app_texts.h"
 #include "app/block_editing.h"
 #include "app/dialogs.h"
+#include "app/menu_keyboard.h"
 #include "app/panels/chase_panel.h"
 #include "app/panels/colour_sweep_panel.h"
 #include "app/panels/control_panel.h"
@@ -226,6 +227,7 @@ void MainWindow::buildMenus() {
     buildStepMenu();
     buildViewMenu();
     buildGridMenu();
+    menuKeyboard_ = new MenuKeyboard(*menuBar());
 }
 
 void MainWindow::buildSequencesMenu() {
@@ -614,6 +616,7 @@ void MainWindow::showGeneratorPanel(QTabWidget* panel) {
     }
     panel->show();
     panel->raise();
+    menuKeyboard_->intoPanel(*panel);
 }
 
 void MainWindow::generateClicked() {

@@ -29,6 +29,7 @@ class QMenu;
 class StepTableModel;
 enum class FrameUse;
 class GeneratorPanel;
+class MenuKeyboard;
 class StepGrid;
 class PreviewDock;
 class PreviewWindow;
@@ -179,6 +180,7 @@ private:
     DmxOutputPanel* dmxOutputPanel_ = nullptr;
     ErrorGuard errorGuard_;
     std::unique_ptr<UndoActions> undoActions_;
+    MenuKeyboard* menuKeyboard_ = nullptr;
 
     // Automation and the tests reach the controls by their object names.
     ControlPanel* controlPanel;
