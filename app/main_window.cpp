@@ -44,6 +44,7 @@
 #include "app/common/current_step.h"
 #include "app/grid/step_grid.h"
 #include "app/grid/step_table_model.h"
+#include "app/help/help_menu.h"
 #include "app/panels/spin_control.h"
 #include "app/preview/preview_window.h"
 #include "app/recovery_keeper.h"
@@ -215,6 +216,7 @@ void MainWindow::buildMenus() {
     buildEditMenu();
     buildStepMenu();
     buildViewMenu();
+    helpMenu = new HelpMenu(*this);
     buildGridMenu();
 }
 

@@ -27,6 +27,7 @@ class QMenu;
 class StepTableModel;
 enum class FrameUse;
 class GeneratorPanel;
+class HelpMenu;
 class StepGrid;
 class PreviewWindow;
 class RecoveryKeeper;
@@ -198,6 +199,7 @@ private:
     QMenu* viewMenu;
     QAction* previewAction;
     QAction* exportShowAction;
+    HelpMenu* helpMenu;
     // Made when first asked for.
     PreviewWindow* previewWindow = nullptr;
 };
