@@ -6,7 +6,8 @@
 # copies to and from (xauth lets xvfb-run start one for scripts/run.sh); dbus-daemon
 # (dbus-run-session), at-spi2-core and python3-pyatspi read it over the accessibility bus as a
 # screen reader does. rsvg-convert draws the icon sizes; dpkg-dev and
-# file let CPack find the package dependencies; the desktop tools check the installed files. ola
+# file let CPack find the package dependencies; the desktop tools check the installed files, man
+# renders the man page with groff's warnings and lintian judges the package as Debian does. ola
 # brings olad, which the DMX output sends to and its tests start privately; libola-dev is its
 # client library.
 set -euo pipefail
@@ -20,6 +21,7 @@ packages=(
     xvfb xauth evilwm xdotool imagemagick xclip
     dbus-daemon at-spi2-core python3-pyatspi
     librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info
+    man-db groff-base lintian
 )
 packages+=("$@")
 

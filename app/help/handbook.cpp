@@ -10,6 +10,8 @@
 namespace {
 
 const QString kBuiltInFolder = QStringLiteral(":/handbuch");
+// Pixels above a heading, which Qt's Markdown reading leaves at none.
+constexpr int kHeadingSpace = 10;
 
 QString readText(const QString& path) {
     QFile file(path);
@@ -107,13 +109,15 @@ void Handbook::markHeadings(QTextDocument& document) const {
          block = block.next()) {
         if (block.blockFormat().headingLevel() == 0) continue;
         QTextCursor cursor(block);
-        cursor.select(QTextCursor::BlockUnderCursor);
         cursor.setPosition(block.position());
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         QTextCharFormat format;
         format.setAnchor(true);
         format.setAnchorNames({headings_[next].anchor});
         cursor.mergeCharFormat(format);
+        QTextBlockFormat spaced;
+        spaced.setTopMargin(kHeadingSpace);
+        cursor.mergeBlockFormat(spaced);
         ++next;
     }
 }
