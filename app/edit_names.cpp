@@ -72,6 +72,12 @@ QString editName(EditKind kind) {
         case EditKind::MoveStepsDown:
             name = "Schritte nach unten";
             break;
+        case EditKind::Patch:
+            name = "Geräte ändern";
+            break;
+        case EditKind::Music:
+            name = "Musik ändern";
+            break;
     }
     return QString::fromUtf8(name);
 }

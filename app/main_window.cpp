@@ -42,6 +42,8 @@
 #include "dmx/ola_frame_source.h"
 #endif
 #include "app/common/current_step.h"
+#include "app/common/music_state.h"
+#include "app/common/play_position.h"
 #include "app/grid/step_grid.h"
 #include "app/grid/step_table_model.h"
 #include "app/help/help_menu.h"
@@ -49,6 +51,7 @@
 #include "app/preview/preview_window.h"
 #include "app/recovery_keeper.h"
 #include "app/undo_actions.h"
+#include "app/window_parts.h"
 #include "app/window_undo_keys.h"
 #include "table/random_source.h"
 #include "table/switching_sequence.h"
@@ -159,6 +162,9 @@ MainWindow::MainWindow(Dialogs* dialogs, QWidget* parent)
     // The spin controls coming up write their counts into the fields, which sizes and refreshes
     // the table before anybody sees it.
     controlPanel->comeUp();
+    attachFeatures({*this, document_, *grid, *model_, *currentStep_, *musicState_, *playPosition_,
+                    *dialogs_, *viewMenu, *gridMenu, [this](const auto& handler) { run(handler); },
+                    [this] { return fileName_; }});
     document_.clearHistory();
     grid->selectCellQuietly(model_->index(0, 0));
     grid->setFocus();
@@ -204,6 +210,8 @@ void MainWindow::buildGrid() {
     connect(model_, &StepTableModel::documentChanged, this, [this] { showCounts(); });
     grid->setModel(model_);
     currentStep_ = new CurrentStep(this);
+    musicState_ = new MusicState(this);
+    playPosition_ = new PlayPosition(this);
     grid->followCurrentStep(*currentStep_);
     handle(grid, &StepGrid::selectingCell, &MainWindow::cellSelecting);
     handle(grid, &StepGrid::exited, &MainWindow::gridLeft);

@@ -13,6 +13,8 @@
 
 class ChasePanel;
 class CurrentStep;
+class MusicState;
+class PlayPosition;
 class ColourSweepPanel;
 class BlockEditing;
 class ControlPanel;
@@ -158,6 +160,8 @@ private:
     StepTableModel* model_ = nullptr;
     // The step the operations act on; the grid sets it, the preview moves it.
     CurrentStep* currentStep_ = nullptr;
+    MusicState* musicState_ = nullptr;
+    PlayPosition* playPosition_ = nullptr;
     std::function<std::uint32_t()> seedSource_;
     FrameSinkFactory frameSinkFactory_;
     bool chasePanelOpened_ = false;

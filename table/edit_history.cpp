@@ -4,8 +4,25 @@
 
 #include "table/step_table.h"
 
+namespace {
+
+// Near enough for the history's limit: a patch is small beside the cells.
+[[nodiscard]] std::size_t bytesOf(const ShowSetup& setup) noexcept {
+    std::size_t total = sizeof(ShowSetup) + setup.music.size();
+    for (const auto& fixture : setup.patch.fixtures()) {
+        total += sizeof(Fixture) + fixture.name.size() + fixture.manufacturer.size() +
+                 fixture.model.size() + fixture.mode.size() +
+                 fixture.channels.size() * sizeof(FixtureChannel) +
+                 fixture.heads.size() * sizeof(std::vector<int>);
+    }
+    return total;
+}
+
+}  // namespace
+
 std::size_t EditStep::bytes() const noexcept {
     std::size_t total = sizeof(EditStep);
+    if (setup) total += sizeof(SetupChange) + bytesOf(setup->before) + bytesOf(setup->after);
     for (const auto& record : records) total += record.bytes();
     return total;
 }

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "table/edit_record.h"
+#include "table/show_setup.h"
 
 class StepTable;
 
@@ -34,6 +36,13 @@ enum class EditKind : std::uint8_t {
     RampChannels,
     MoveStepsUp,
     MoveStepsDown,
+    Patch,
+    Music,
+};
+
+struct SetupChange {
+    ShowSetup before;
+    ShowSetup after;
 };
 
 // One undoable step: its kind, the cell the user acted on, and every change it made, in order.
@@ -42,6 +51,8 @@ struct EditStep {
     int col = 1;
     int row = 1;
     std::vector<EditRecord> records;
+    // The patch and the music before and after the step, where it changed them.
+    std::shared_ptr<const SetupChange> setup = nullptr;
 
     [[nodiscard]] std::size_t bytes() const noexcept;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "table/step_limits.h"
 #include "table/step_rows.h"
@@ -32,7 +33,7 @@ void StepDocument::closeStep() {
     table_.stopRecording();
     EditStep step = std::move(*open_);
     open_.reset();
-    if (!step.records.back().empty()) history_.push(std::move(step));
+    if (!step.records.back().empty() || step.setup) history_.push(std::move(step));
 }
 
 void StepDocument::endVisit() {
@@ -245,6 +246,49 @@ TableChange StepDocument::load(const Loader& loader, EditKind kind) {
     return recorded.done(replaced(before));
 }
 
+TableChange StepDocument::load(const Loader& loader, EditKind kind, ShowSetup setup) {
+    Step recorded(*this, kind, -1, -1);
+    const Dimensions before = dimensions();
+    loader(table_, counts_);
+    counts_.takeRefreshed();
+    TableChange change = replaced(before);
+    if (setup != setup_) {
+        takeSetup(std::move(setup));
+        change.setup = true;
+    }
+    return recorded.done(change);
+}
+
+TableChange StepDocument::setPatch(Patch patch) {
+    ShowSetup setup = setup_;
+    setup.patch = std::move(patch);
+    return changeSetup(EditKind::Patch, std::move(setup));
+}
+
+TableChange StepDocument::setMusic(std::string path) {
+    ShowSetup setup = setup_;
+    setup.music = std::move(path);
+    return changeSetup(EditKind::Music, std::move(setup));
+}
+
+TableChange StepDocument::changeSetup(EditKind kind, ShowSetup setup) {
+    TableChange change;
+    change.before = change.after = dimensions();
+    if (setup == setup_) {
+        endVisit();
+        return change;
+    }
+    Step recorded(*this, kind, -1, -1);
+    takeSetup(std::move(setup));
+    change.setup = true;
+    return recorded.done(change);
+}
+
+void StepDocument::takeSetup(ShowSetup setup) {
+    open_->setup = std::make_shared<const SetupChange>(SetupChange{setup_, setup});
+    setup_ = std::move(setup);
+}
+
 bool StepDocument::growChannelsFor(std::span<const std::uint8_t> slots) {
     const int usable = std::min(static_cast<int>(slots.size()), kMaxChannels);
     for (int channel = usable; channel > channels(); --channel) {
@@ -319,6 +363,8 @@ HistoryChange StepDocument::moveInHistory(Direction direction) {
     moved.kind = step->kind;
     moved.col = step->col;
     moved.row = step->row;
+    if (step->setup)
+        setup_ = direction == Direction::Back ? step->setup->before : step->setup->after;
     IndexSpan rows;
     bool reshapes = false;
     for (const auto& record : step->records) {
@@ -327,11 +373,12 @@ HistoryChange StepDocument::moveInHistory(Direction direction) {
     }
     if (reshapes) {
         moved.change = replaced(before);
-        return moved;
+    } else {
+        moved.change =
+            cellsOfRows({std::max(rows.first, 1), std::min(rows.last, steps())}, allValueColumns());
+        moved.change.stepLabels = moved.change.rows;
+        moved.change.channelLabels = !rows.empty() && rows.first == 0;
     }
-    moved.change =
-        cellsOfRows({std::max(rows.first, 1), std::min(rows.last, steps())}, allValueColumns());
-    moved.change.stepLabels = moved.change.rows;
-    moved.change.channelLabels = !rows.empty() && rows.first == 0;
+    moved.change.setup = step->setup != nullptr;
     return moved;
 }

@@ -15,6 +15,7 @@
 #include "table/colour_fill.h"
 #include "table/colour_sweep.h"
 #include "table/edit_history.h"
+#include "table/show_setup.h"
 #include "table/step_counts.h"
 #include "table/step_table.h"
 #include "table/table_change.h"
@@ -83,6 +84,9 @@ public:
     [[nodiscard]] int steps() const noexcept { return counts_.steps(); }
     [[nodiscard]] int channels() const noexcept { return counts_.channels(); }
     [[nodiscard]] Dimensions dimensions() const noexcept { return {steps(), channels()}; }
+    [[nodiscard]] const ShowSetup& setup() const noexcept { return setup_; }
+    [[nodiscard]] const Patch& patch() const noexcept { return setup_.patch; }
+    [[nodiscard]] const std::string& music() const noexcept { return setup_.music; }
 
     // One listener of each kind; an empty one hears nothing.
     void setListener(Listener listener) { listener_ = std::move(listener); }
@@ -106,7 +110,14 @@ public:
     TableChange generateChase(const Chase& chase);
     TableChange generateColourSweep(const ColourSweep& sweep);
     // `kind` names the step: a file loaded, or a session taken back from its recovery file.
+    // The patch and the music stay.
     TableChange load(const Loader& loader, EditKind kind = EditKind::Load);
+    // The same, with the patch and the music that come with the steps, in the same step.
+    TableChange load(const Loader& loader, EditKind kind, ShowSetup setup);
+    // The patch and the music, each change one step; the same again is none. The patch is taken
+    // as it is: whoever builds it keeps its fixtures apart and within the channels.
+    TableChange setPatch(Patch patch);
+    TableChange setMusic(std::string path);
     // Writes a received DMX frame into the step: slot i into channel i, for every channel of the
     // count. Slots past the count that are not 0 first grow the count to the highest of them (at
     // most kMaxChannels).
@@ -191,9 +202,13 @@ private:
     TableChange announced(TableChange change);
     void historyChanged();
     HistoryChange moveInHistory(Direction direction);
+    TableChange changeSetup(EditKind kind, ShowSetup setup);
+    // Records the setup's change in the step under way.
+    void takeSetup(ShowSetup setup);
 
     StepTable table_;
     TableCounts counts_{table_};
+    ShowSetup setup_;
     EditHistory history_;
     std::optional<EditStep> open_;
     Listener listener_;

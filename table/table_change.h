@@ -43,13 +43,15 @@ struct TableChange {
     IndexSpan columns;
     IndexSpan stepLabels;
     bool channelLabels = false;
+    // The patch or the music changed.
+    bool setup = false;
     Dimensions before;
     Dimensions after;
 
     [[nodiscard]] bool cellsChanged() const noexcept { return !rows.empty() && !columns.empty(); }
     [[nodiscard]] bool changesNothing() const noexcept {
         return shape == Shape::Kept && !cellsChanged() && stepLabels.empty() && !channelLabels &&
-               before == after;
+               !setup && before == after;
     }
     void includeCells(IndexSpan changedRows, IndexSpan changedColumns) noexcept {
         if (changedRows.empty() || changedColumns.empty()) return;
@@ -61,5 +63,6 @@ struct TableChange {
         includeCells(other.rows, other.columns);
         stepLabels.include(other.stepLabels);
         channelLabels = channelLabels || other.channelLabels;
+        setup = setup || other.setup;
     }
 };

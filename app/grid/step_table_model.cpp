@@ -105,6 +105,10 @@ QVariant StepTableModel::headerData(int section, Qt::Orientation orientation, in
 void StepTableModel::apply(const TableChange& change) {
     applyShape(change);
     announceCells(change);
+    if (change.setup) {
+        if (cols_ > 0) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+        emit setupChanged();
+    }
     emit documentChanged(change);
 }
 

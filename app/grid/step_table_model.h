@@ -50,6 +50,8 @@ public:
 signals:
     // The views know of a change the document announced.
     void documentChanged(const TableChange& change);
+    // The patch or the music changed (before documentChanged of the same change).
+    void setupChanged();
 
 private:
     void apply(const TableChange& change);

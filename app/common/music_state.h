@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <vector>
+
+// What the window knows of the animation's music once it is read: its length, its waveform as
+// peaks, its tempo and its beats. The music's owner fills it; the preview and the timeline show
+// it. Empty while there is no music or it is still being read.
+class MusicState : public QObject {
+    Q_OBJECT
+public:
+    // The loudest sample of a span of the music, 0 to 1, for `seconds` of music each.
+    struct Peaks {
+        double seconds = 0;
+        std::vector<float> values;
+    };
+
+    explicit MusicState(QObject* parent = nullptr);
+
+    [[nodiscard]] bool hasMusic() const noexcept { return !name_.isEmpty(); }
+    // The file's name as the user reads it ("lied.mp3"); empty without music.
+    [[nodiscard]] const QString& name() const noexcept { return name_; }
+    [[nodiscard]] double lengthSeconds() const noexcept { return length_; }
+    [[nodiscard]] const Peaks& peaks() const noexcept { return peaks_; }
+    // Beats per minute, 0 while unknown.
+    [[nodiscard]] double tempo() const noexcept { return tempo_; }
+    // Seconds from the music's start, ascending; empty while unknown.
+    [[nodiscard]] const std::vector<double>& beats() const noexcept { return beats_; }
+
+    void setMusic(const QString& name, double lengthSeconds);
+    void setPeaks(Peaks peaks);
+    void setBeats(double tempo, std::vector<double> beats);
+    void clear();
+
+signals:
+    void musicChanged();
+    void peaksChanged();
+    void beatsChanged();
+
+private:
+    QString name_;
+    double length_ = 0;
+    Peaks peaks_;
+    double tempo_ = 0;
+    std::vector<double> beats_;
+};

@@ -1,0 +1,3 @@
+#include "app/window_parts.h"
+
+void attachFeatures(const WindowParts& parts) { static_cast<void>(parts); }
