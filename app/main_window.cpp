@@ -46,7 +46,6 @@
 #include "app/common/play_position.h"
 #include "app/grid/step_grid.h"
 #include "app/grid/step_table_model.h"
-#include "app/help/help_menu.h"
 #include "app/panels/spin_control.h"
 #include "app/preview/preview_window.h"
 #include "app/recovery_keeper.h"
@@ -224,7 +223,6 @@ void MainWindow::buildMenus() {
     buildEditMenu();
     buildStepMenu();
     buildViewMenu();
-    helpMenu = new HelpMenu(*this);
     buildGridMenu();
 }
 

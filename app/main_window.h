@@ -29,7 +29,6 @@ class QMenu;
 class StepTableModel;
 enum class FrameUse;
 class GeneratorPanel;
-class HelpMenu;
 class StepGrid;
 class PreviewWindow;
 class RecoveryKeeper;
@@ -203,7 +202,6 @@ private:
     QMenu* viewMenu;
     QAction* previewAction;
     QAction* exportShowAction;
-    HelpMenu* helpMenu;
     // Made when first asked for.
     PreviewWindow* previewWindow = nullptr;
 };
