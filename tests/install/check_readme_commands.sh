@@ -23,9 +23,12 @@ done
 packages="$(sed -n '/^packages=(/,/^)/p' "$source_dir/scripts/deps.sh" | sed '1d;$d' | tr -s ' \n' '\n' |
     grep -v '^$')"
 [ -n "$packages" ] || fail "no packages found in scripts/deps.sh"
+# One question to apt for all of them: a package it does not know has no candidate.
 if command -v apt-cache >/dev/null; then
+    known="$(apt-cache policy $packages 2>/dev/null | awk '/^[^ ].*:$/ { name = substr($1, 1, length($1) - 1) }
+        /^  Candidate: / && $2 != "(none)" { print name }')"
     for package in $packages; do
-        apt-cache show --no-all-versions "$package" >/dev/null 2>&1 || fail "apt knows no package $package"
+        grep -qxF "$package" <<<"$known" || fail "apt knows no package $package"
     done
 fi
 [ "$failures" -eq 0 ] || exit 1
