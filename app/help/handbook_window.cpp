@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -69,6 +71,7 @@ HandbookWindow::HandbookWindow(Handbook handbook, QWidget* parent)
             [this](QTreeWidgetItem* item) { contentsClicked(item); });
     connect(contents, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { contentsClicked(item); });
+    connect(text->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followText(); });
     connect(searchField, &QLineEdit::textEdited, this, [this] { search(true); });
     connect(searchField, &QLineEdit::returnPressed, this, [this] { search(false); });
 }
@@ -106,6 +109,21 @@ void HandbookWindow::showPart(const QString& anchor) {
     text->setTextCursor(text->cursorForPosition(QPoint(1, 1)));
     for (QTreeWidgetItemIterator it(contents); *it; ++it) {
         if ((*it)->data(0, kAnchorRole).toString() == shownAnchor_) contents->setCurrentItem(*it);
+    }
+}
+
+// The contents mark the part whose heading is the last one above the top of the text.
+void HandbookWindow::followText() {
+    for (QTextBlock block = text->cursorForPosition(QPoint(1, 1)).block(); block.isValid();
+         block = block.previous()) {
+        if (block.blockFormat().headingLevel() == 0) continue;
+        const QStringList names = block.begin().fragment().charFormat().anchorNames();
+        for (QTreeWidgetItemIterator it(contents); *it && !names.isEmpty(); ++it) {
+            if ((*it)->data(0, kAnchorRole).toString() != names.constFirst()) continue;
+            const QSignalBlocker quiet(contents);
+            contents->setCurrentItem(*it);
+            return;
+        }
     }
 }
 

@@ -29,6 +29,7 @@ protected:
 private:
     void buildContents();
     void contentsClicked(QTreeWidgetItem* item);
+    void followText();
     void search(bool fromSelectionStart);
 
     Handbook handbook_;

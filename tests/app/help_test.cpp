@@ -234,9 +234,12 @@ private slots:
         emit contents->itemClicked(chase, 0);
         QCOMPARE(window->shownAnchor(), QStringLiteral("lauflicht"));
         QCOMPARE(topLine(*window), QStringLiteral("Lauflicht"));
+        // Reading on, the contents follow the text.
+        auto* text = child<QTextBrowser>(*window, "HandbookText");
+        text->scrollToAnchor("dmx-eingang");
+        QCOMPARE(contents->currentItem()->text(0), QStringLiteral("DMX-Eingang"));
 
         auto* field = child<QLineEdit>(*window, "HandbookSearchField");
-        auto* text = child<QTextBrowser>(*window, "HandbookText");
         auto* status = child<QLabel>(*window, "HandbookSearchStatus");
         field->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), field);
