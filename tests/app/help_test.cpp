@@ -6,11 +6,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QUrl>
 #include <functional>
 #include <iostream>
 
@@ -191,13 +193,18 @@ private slots:
         QCOMPARE(shownAnchor, QStringLiteral("laden-und-speichern"));
     }
 
-    void everyF1PartIsAHeadingAndEveryChapterIsBuiltIn() {
+    void everyF1PartAndLinkIsAHeadingAndEveryChapterIsBuiltIn() {
         const Handbook handbook = Handbook::builtIn();
         QStringList anchors;
         for (const Handbook::Heading& heading : handbook.headings()) anchors << heading.anchor;
         QVERIFY(handbook.contexts().size() > 30);
         for (auto it = handbook.contexts().begin(); it != handbook.contexts().end(); ++it)
             QVERIFY2(anchors.contains(it.value()), qPrintable(it.key() + " → " + it.value()));
+        static const QRegularExpression link(QStringLiteral("\\]\\(#([^)]*)\\)"));
+        for (auto found = link.globalMatch(handbook.markdown()); found.hasNext();) {
+            const QString target = found.next().captured(1);
+            QVERIFY2(anchors.contains(target), qPrintable("a link to #" + target));
+        }
         const QStringList files =
             QDir(QStringLiteral(VAROLUX_HANDBOOK_DIR)).entryList({"*.md"}, QDir::Files);
         QCOMPARE(handbook.chapterCount(), files.size());
@@ -238,6 +245,11 @@ private slots:
         auto* text = child<QTextBrowser>(*window, "HandbookText");
         text->scrollToAnchor("dmx-eingang");
         QCOMPARE(contents->currentItem()->text(0), QStringLiteral("DMX-Eingang"));
+        // A link of the text, as a click on it follows it.
+        const int length = text->document()->characterCount();
+        text->setSource(QUrl("#tasten"));
+        QCOMPARE(topLine(*window), QStringLiteral("Tasten"));
+        QCOMPARE(text->document()->characterCount(), length);
 
         auto* field = child<QLineEdit>(*window, "HandbookSearchField");
         auto* status = child<QLabel>(*window, "HandbookSearchStatus");
