@@ -78,6 +78,9 @@ QString editName(EditKind kind) {
         case EditKind::Music:
             name = "Musik ändern";
             break;
+        case EditKind::Times:
+            name = "Zeit ändern";
+            break;
     }
     return QString::fromUtf8(name);
 }

@@ -38,6 +38,7 @@ enum class EditKind : std::uint8_t {
     MoveStepsDown,
     Patch,
     Music,
+    Times,
 };
 
 struct SetupChange {

@@ -42,6 +42,13 @@ struct PasteResult {
 
 enum class StepMove { Up, Down };
 
+// A step's hold and dim time in tenths of a second.
+struct StepTime {
+    int hold = 0;
+    int dim = 0;
+    friend bool operator==(const StepTime&, const StepTime&) = default;
+};
+
 // Clipboard text longer than this is refused.
 inline constexpr std::size_t kMaxPasteBytes = std::size_t(16) << 20;
 // A ramp needs its two ends and at least one cell between them.
@@ -142,6 +149,12 @@ public:
     // The block's steps one place up or down, the step displaced going to the other end. Nothing
     // happens at the first (last) step.
     TableChange moveSteps(CellBlock block, StepMove move);
+
+    // The hold and dim times of the steps from `firstStep` on, one after the other, as one step
+    // of the history under `kind` (a drag in the timeline, taps, steps put on the beat), then the
+    // refresh. Steps past the count are left out.
+    TableChange setTimes(int firstStep, std::span<const StepTime> times,
+                         EditKind kind = EditKind::Times);
 
     // Ends the step of typing into a cell, or of setting a count, that is under way.
     void endVisit();

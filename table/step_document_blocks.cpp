@@ -73,6 +73,20 @@ void StepDocument::writeBlock(const CellBlock& block, std::string_view text) {
         for (int c = block.columns.first; c <= block.columns.last; ++c) table_.setCell(c, r, text);
 }
 
+TableChange StepDocument::setTimes(int firstStep, std::span<const StepTime> times, EditKind kind) {
+    const int last = std::min(firstStep + static_cast<int>(times.size()) - 1, steps());
+    const CellBlock block{{kHoldCol, kDimCol}, {std::max(firstStep, 1), last}};
+    if (block.empty()) return {};
+    Step recorded(*this, kind, kHoldCol, block.rows.first);
+    return recorded.done(writtenAndRefreshed(block, [&] {
+        for (int row = block.rows.first; row <= block.rows.last; ++row) {
+            const StepTime& time = times[static_cast<std::size_t>(row - firstStep)];
+            table_.setCell(kHoldCol, row, std::to_string(time.hold));
+            table_.setCell(kDimCol, row, std::to_string(time.dim));
+        }
+    }));
+}
+
 TableChange StepDocument::setBlock(CellBlock block, std::string_view text) {
     block = visiblePart(block);
     if (block.empty()) return {};

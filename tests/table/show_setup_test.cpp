@@ -105,3 +105,25 @@ TEST(ShowSetup, AFailedLoadKeepsTheSetup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StepTimes, AreSetAsOneStepWithinTheCountAndTheLimits) {
+    StepDocument document;
+    document.setSteps(3);
+    const std::vector<StepTime> times{{10, 5}, {70000, 0}, {3, 4}, {8, 8}};
+    const TableChange change = document.setTimes(2, times);
+    EXPECT_EQ(change.rows, (IndexSpan{2, 3}));
+    EXPECT_EQ(document.table().cell(1, 2), "10");
+    EXPECT_EQ(document.table().cell(2, 2), "5");
+    EXPECT_EQ(document.table().cell(1, 3), "65535");
+    EXPECT_EQ(document.table().cell(1, 4), "");
+    ASSERT_NE(document.nextUndo(), nullptr);
+    EXPECT_EQ(document.nextUndo()->kind, EditKind::Times);
+    document.undo();
+    EXPECT_EQ(document.table().cell(1, 2), "0");
+    EXPECT_EQ(document.table().cell(1, 3), "0");
+    EXPECT_TRUE(document.setTimes(4, times).changesNothing());
+}
+
+}  // namespace
