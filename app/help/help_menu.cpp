@@ -46,6 +46,7 @@ HelpMenu::HelpMenu(QMainWindow& window)
     connect(keysAction, &QAction::triggered, this, [this] { showKeys(); });
     connect(aboutAction, &QAction::triggered, this, [this] { showAbout(); });
     bar_->installEventFilter(this);
+    connect(bar_, &QObject::destroyed, this, [this] { bar_ = nullptr; });
     qApp->installEventFilter(this);
 }
 
@@ -69,7 +70,7 @@ bool HelpMenu::belongsToWindow(const QWidget* widget) const {
 // F1 takes precedence over a key of the widget that has the keyboard (ShortcutOverride), so it
 // reaches this filter as a key press wherever the keyboard is.
 bool HelpMenu::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == bar_ && event->type() == QEvent::ActionAdded) {
+    if (bar_ && watched == bar_ && event->type() == QEvent::ActionAdded) {
         if (static_cast<QActionEvent*>(event)->action() != helpMenu->menuAction()) keepLast();
         return false;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 #include <optional>
@@ -48,8 +47,9 @@ private:
     void showAbout();
 
     QMainWindow& window_;
-    // Kept, since the window asked during its destruction would no longer have one.
-    QPointer<QMenuBar> bar_;
+    // Kept, since the window asked during its destruction would no longer have one; only
+    // compared with while the bar goes, and none once it has gone.
+    QMenuBar* bar_;
     std::optional<Handbook> handbook_;
     QPointer<HandbookWindow> handbookWindow_;
     QPointer<KeyListDialog> keyListDialog_;
