@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the handbook's pictures from the real program on its own X server (Xvfb with the evilwm
-# window manager): the main window with a small colour animation, and the preview playing it as
-# RGB lamps. Run it after a change of the window and commit the pictures.
+# window manager): the main window with a small colour animation, and with the preview showing
+# it as RGB lamps. Run it after a change of the window and commit the pictures.
 #   scripts/handbook-pictures.sh [varolux binary] [picture folder]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -80,14 +80,12 @@ xdo windowactivate --sync "$window" 2>/dev/null || true
 sleep 1
 shoot "$window" hauptfenster.png
 
-# Ansicht → Vorschau by its mnemonics; in the preview, the RGB box is the third control.
+# Ansicht → Vorschau by its mnemonics: the preview docks in the main window, which grows to hold
+# it; there the RGB box is the third control.
 xdo key --clearmodifiers alt+a
 sleep 0.3
 xdo key --clearmodifiers v
-preview="$(find_window '^Vorschau$')"
-xdo windowactivate --sync "$preview" 2>/dev/null || true
-sleep 0.5
-xdo windowsize --sync "$preview" 520 300 2>/dev/null || true
+sleep 1.5
 xdo key --clearmodifiers Tab Tab space
 sleep 1
-shoot "$preview" vorschau.png
+shoot "$window" vorschau.png
