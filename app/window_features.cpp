@@ -1,3 +1,5 @@
+#include "app/help/help_menu.h"
 #include "app/window_parts.h"
 
-void attachFeatures(const WindowParts& parts) { static_cast<void>(parts); }
+// Hilfe keeps itself last on the menu bar, whatever attaches after it.
+void attachFeatures(const WindowParts& parts) { new HelpMenu(parts.window); }

@@ -8,7 +8,8 @@
 # (dbus-run-session), at-spi2-core and python3-pyatspi read it over the accessibility bus as a
 # screen reader does; locales lets a test make a German locale of its own. rsvg-convert draws
 # the icon sizes; dpkg-dev and file let CPack find the package dependencies; the desktop tools
-# check the installed files. ola brings olad, which the DMX output sends to and its tests start
+# check the installed files, man renders the man page with groff's warnings and lintian judges
+# the package as Debian does. ola brings olad, which the DMX output sends to and its tests start
 # privately; libola-dev is its client library. libxcb1-dev lets the window take the X input
 # focus back after a box.
 set -euo pipefail
@@ -24,6 +25,7 @@ packages=(
     dbus-daemon at-spi2-core python3-pyatspi
     locales
     librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info
+    man-db groff-base lintian
 )
 packages+=("$@")
 
