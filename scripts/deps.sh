@@ -8,12 +8,13 @@
 # screen reader does. rsvg-convert draws the icon sizes; dpkg-dev and
 # file let CPack find the package dependencies; the desktop tools check the installed files. ola
 # brings olad, which the DMX output sends to and its tests start privately; libola-dev is its
-# client library.
+# client library. nlohmann-json reads and writes the show file beside an animation.
 set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-translations-l10n
+    nlohmann-json3-dev
     ola libola-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
