@@ -4,9 +4,11 @@
 #include <stdexcept>
 
 #include "fixtures/fixture_colour.h"
+#include "fixtures/lamp_mixing.h"
 #include "table/generated_steps.h"
 #include "table/step_counts.h"
 #include "table/step_limits.h"
+#include "table/step_table.h"
 
 namespace {
 
@@ -46,6 +48,25 @@ std::vector<const Fixture*> fixturesAlongChannels(const Patch& patch) {
     std::stable_sort(fixtures.begin(), fixtures.end(),
                      [](const Fixture* a, const Fixture* b) { return a->start < b->start; });
     return fixtures;
+}
+
+std::vector<const Fixture*> fixturesAmongColumns(const Patch& patch, IndexSpan columns) {
+    const int first = columns.first - kFirstChannelCol + 1;
+    const int last = columns.last - kFirstChannelCol + 1;
+    std::vector<const Fixture*> found;
+    for (const Fixture& fixture : patch.fixtures()) {
+        if (fixture.start <= last && fixture.last() >= first) found.push_back(&fixture);
+    }
+    return found;
+}
+
+Rgb fixtureStartColour(const StepTable& table, const Fixture& fixture, int step) {
+    std::vector<std::uint8_t> values;
+    for (int i = 0; i < fixture.channelCount(); ++i)
+        values.push_back(static_cast<std::uint8_t>(
+            table.readCell(kFirstChannelCol + fixture.start - 1 + i, step) & kFull));
+    const LampColour colour = lampColour(fixture, 0, values);
+    return {colour.red, colour.green, colour.blue};
 }
 
 int fixtureChaseSteps(const Patch& patch, const FixtureChase& chase) {

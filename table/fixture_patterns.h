@@ -7,6 +7,7 @@
 #include "fixtures/patch.h"
 #include "table/chase_pattern.h"
 #include "table/colour_sweep.h"
+#include "table/table_change.h"
 
 class StepCounts;
 class StepTable;
@@ -21,6 +22,13 @@ struct FixtureChase {
 
 // The fixtures of the patch in the order of their start channels, which the patterns run along.
 [[nodiscard]] std::vector<const Fixture*> fixturesAlongChannels(const Patch& patch);
+
+// The fixtures with a channel among the table columns, in the patch's order.
+[[nodiscard]] std::vector<const Fixture*> fixturesAmongColumns(const Patch& patch,
+                                                               IndexSpan columns);
+
+// The colour the fixture's first lamp shows in the step: what "Farbe setzen" starts from.
+[[nodiscard]] Rgb fixtureStartColour(const StepTable& table, const Fixture& fixture, int step);
 
 // The number of steps: as a chase over as many channels as the patch has fixtures.
 [[nodiscard]] int fixtureChaseSteps(const Patch& patch, const FixtureChase& chase);

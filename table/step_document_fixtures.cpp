@@ -7,21 +7,6 @@
 #include "table/step_document.h"
 #include "table/step_limits.h"
 
-namespace {
-
-// The fixtures that have a channel among the columns.
-[[nodiscard]] std::vector<const Fixture*> fixturesIn(const Patch& patch, IndexSpan columns) {
-    const int first = columns.first - kFirstChannelCol + 1;
-    const int last = columns.last - kFirstChannelCol + 1;
-    std::vector<const Fixture*> found;
-    for (const Fixture& fixture : patch.fixtures()) {
-        if (fixture.start <= last && fixture.last() >= first) found.push_back(&fixture);
-    }
-    return found;
-}
-
-}  // namespace
-
 TableChange StepDocument::generateFixtureChase(const FixtureChase& chase) {
     Step recorded(*this, EditKind::Chase, -1, -1);
     const Dimensions before = dimensions();
@@ -42,7 +27,7 @@ TableChange StepDocument::setFixtureColour(CellBlock block, Rgb colour) {
     block = visiblePart(block);
     block.columns.first = std::max(block.columns.first, kFirstChannelCol);
     if (block.empty()) return {};
-    const auto fixtures = fixturesIn(patch(), block.columns);
+    const auto fixtures = fixturesAmongColumns(patch(), block.columns);
     if (fixtures.empty()) return {};
     Step recorded(*this, EditKind::FixtureColour, block.columns.first, block.rows.first);
     const int lastChannel = channels();
