@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -259,6 +260,16 @@ private slots:
                          qPrintable(other->objectName()));
             }
         }
+        // On the keyboard the choice comes after the settings, before "Verlauf erzeugen".
+        const auto nextByTab = [chase](QWidget* widget) {
+            do {
+                widget = widget->nextInFocusChain();
+            } while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(chase));
+            return widget;
+        };
+        QCOMPARE(nextByTab(chase->directionChoice), chase->overChannelsButton);
+        QCOMPARE(nextByTab(chase->overChannelsButton), chase->overFixturesButton);
+        QCOMPARE(nextByTab(chase->overFixturesButton), chase->generateButton);
         chase->overFixturesButton->setChecked(true);
         QVERIFY(!chase->firstChannel.field->isEnabled());
         trigger("Rckgngig1");
