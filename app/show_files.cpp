@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 
 #include "app/dialogs.h"
 #include "file/animation_file.h"
 #include "file/show_file.h"
+#include "table/step_counts.h"
 #include "table/step_document.h"
 
 namespace {
@@ -28,8 +30,15 @@ void ShowFiles::load(StepDocument& document, const QString& name, Dialogs& dialo
                      QWidget* parent) {
     const std::string path = nativePath(name);
     ShowFileContent show = loadShowFile(path).value_or(ShowFileContent{});
+    // The file keeps the channels up to the last one lit; the patch's fixtures stay in sight.
+    int lastPatched = 0;
+    for (const Fixture& fixture : show.setup.patch.fixtures())
+        lastPatched = std::max(lastPatched, fixture.last());
     document.load(
-        [&path](StepTable& table, StepCounts& counts) { loadAnimation(table, counts, path); },
+        [&path, lastPatched](StepTable& table, StepCounts& counts) {
+            loadAnimation(table, counts, path);
+            if (lastPatched > counts.channels()) counts.setChannels(lastPatched);
+        },
         EditKind::Load, show.setup);
     otherKeys_ = std::move(show.otherKeys);
     if (!show.problems.empty())

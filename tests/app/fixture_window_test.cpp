@@ -123,6 +123,19 @@ private slots:
         QVERIFY(f_.form->document().patch() == twoPars());
         QCOMPARE(QString::fromStdString(f_.form->document().music()), path("Lied.ogg"));
         QCOMPARE(undoText(), QStringLiteral("Rückgängig: laden"));
+
+        // A fixture over channels the animation leaves dark stays in sight after a load.
+        Patch patch = twoPars();
+        patch = Patch({patch.fixtures()[0], patch.fixtures()[1], rgbPar("Par 3", 10)});
+        f_.form->document().setPatch(patch);
+        saveAs("Show.dmx");
+        f_.create();
+        f_.shown();
+        load("Show.dmx");
+        QCOMPARE(f_.form->document().channels(), 12);
+        QCOMPARE(readBytes(path("Show.dmx").toStdString()),
+                 readBytes(path("plain.dmx").toStdString()));
+        QCOMPARE(undoText(), QStringLiteral("Rückgängig: laden"));
         trigger("Rckgngig1");
         QVERIFY(f_.form->document().patch().empty());
         QCOMPARE(f_.form->document().channels(), kInitialChannels);
