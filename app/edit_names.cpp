@@ -90,6 +90,9 @@ QString editName(EditKind kind) {
         case EditKind::New:
             name = "Neu";
             break;
+        case EditKind::FixtureColour:
+            name = "Farbe setzen";
+            break;
     }
     return QString::fromUtf8(name);
 }

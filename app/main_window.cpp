@@ -35,7 +35,6 @@
 #include "app/preview/dmx_output_panel.h"
 #include "dmx/frame_sink.h"
 #include "dmx/frame_source.h"
-#include "file/animation_file.h"
 #include "file/file_error.h"
 #include "file/ola_show.h"
 #ifdef VAROLUX_DMX_OLA
@@ -337,7 +336,7 @@ void MainWindow::restoreSessionTriggered() {
                     counts.setChannels(state->channels);
                     table.restore(state->table);
                 },
-                EditKind::Restore);
+                EditKind::Restore, state->setup);
         }
     }
     showOfferedSession();
@@ -522,6 +521,7 @@ void MainWindow::gridLeft() { document_.refresh(); }
 void MainWindow::newTriggered() {
     document_.startNew();
     fileName_.clear();
+    showFiles_ = {};
     cleanAfterHandler_ = true;
     grid->selectCellQuietly(model_->index(0, 0));
 }
@@ -535,9 +535,7 @@ void MainWindow::openFile(const QString& path) {
 }
 
 void MainWindow::loadFile(const QString& name) {
-    document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
-        loadAnimation(table, counts, path);
-    });
+    showFiles_.load(document_, name, *dialogs_, this);
     fileName_ = name;
     cleanAfterHandler_ = true;
 }
@@ -554,7 +552,7 @@ void MainWindow::leaveAsForAButton() {
 void MainWindow::saveClicked() {
     const auto name = dialogs_->saveFileName(this, fileName_);
     if (!name) return;
-    saveAnimation(document_.table(), nativePath(*name));
+    showFiles_.save(document_, *name);
     fileName_ = *name;
     cleanAfterHandler_ = true;
 }
@@ -654,19 +652,25 @@ void MainWindow::chaseTriggered() {
 
 void MainWindow::chaseGenerateClicked() {
     ChasePanel& panel = *chasePanel;
+    const bool overFixtures = panel.overFixtures();
     const int first = panel.firstChannel.spin->position();
     const int last = panel.lastChannel.spin->position();
-    if (first > last) {
+    if (!overFixtures && first > last) {
         dialogs_->information(this, QString::fromUtf8(kFirstAfterLastText));
         return;
     }
-    const int span = last - first + 1;
+    const int span = overFixtures ? document_.patch().size() : last - first + 1;
     if (panel.width.spin->position() > span) {
         panel.width.spin->setPosition(span);
         dialogs_->information(this, QString::fromUtf8(kWidthFittedText));
     }
-    document_.generateChase({first, last, panel.width.spin->position(),
-                             panel.brightness.spin->position(), panel.direction()});
+    const int width = panel.width.spin->position();
+    const int brightness = panel.brightness.spin->position();
+    if (overFixtures) {
+        document_.generateFixtureChase({width, brightness, panel.direction()});
+    } else {
+        document_.generateChase({first, last, width, brightness, panel.direction()});
+    }
     panel.hide();
     keyboardToGridAfterHandler_ = true;
 }
@@ -675,12 +679,17 @@ void MainWindow::colourSweepTriggered() { showGeneratorPanel(colourSweepPanel); 
 
 void MainWindow::colourSweepGenerateClicked() {
     ColourSweepPanel& panel = *colourSweepPanel;
-    if (document_.channels() < kMinFillChannels) {
+    if (!panel.overFixtures() && document_.channels() < kMinFillChannels) {
         dialogs_->information(this, QString::fromUtf8(kTooFewSweepChannelsText));
         return;
     }
-    document_.generateColourSweep({panel.steps.spin->position(), panel.offset.spin->position(),
-                                   panel.brightness.spin->position()});
+    const ColourSweep sweep{panel.steps.spin->position(), panel.offset.spin->position(),
+                            panel.brightness.spin->position()};
+    if (panel.overFixtures()) {
+        document_.generateFixtureSweep(sweep);
+    } else {
+        document_.generateColourSweep(sweep);
+    }
     panel.hide();
     keyboardToGridAfterHandler_ = true;
 }

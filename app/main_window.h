@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/error_guard.h"
+#include "app/show_files.h"
 #include "dmx/dmx_frame.h"
 #include "table/playback.h"
 #include "table/step_document.h"
@@ -176,6 +177,7 @@ private:
     bool keyboardToGridAfterHandler_ = false;
     // The file last loaded or saved, which "speichern" proposes.
     QString fileName_;
+    ShowFiles showFiles_;
     FrameSourceFactory frameSourceFactory_;
     DmxOutputPanel* dmxOutputPanel_ = nullptr;
     ErrorGuard errorGuard_;

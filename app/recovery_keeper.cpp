@@ -79,6 +79,7 @@ void RecoveryKeeper::writeNow() {
     state.channels = document_.channels();
     state.writtenAt = std::int64_t(std::time(nullptr));
     state.table = document_.table().snapshot();
+    state.setup = document_.setup();
     writer_->write(std::move(state));
 }
 

@@ -1,5 +1,9 @@
+#include "app/fixture_tools.h"
 #include "app/help/help_menu.h"
 #include "app/window_parts.h"
 
-// Hilfe keeps itself last on the menu bar, whatever attaches after it.
-void attachFeatures(const WindowParts& parts) { new HelpMenu(parts.window); }
+// In the order of their menus; Hilfe keeps itself last on the menu bar, whatever attaches after it.
+void attachFeatures(const WindowParts& parts) {
+    new FixtureTools(parts);
+    new HelpMenu(parts.window);
+}

@@ -11,12 +11,13 @@
 # check the installed files, man renders the man page with groff's warnings and lintian judges
 # the package as Debian does. ola brings olad, which the DMX output sends to and its tests start
 # privately; libola-dev is its client library. libxcb1-dev lets the window take the X input
-# focus back after a box.
+# focus back after a box. nlohmann-json reads and writes the show file beside an animation.
 set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-translations-l10n
+    nlohmann-json3-dev
     ola libola-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev

@@ -42,6 +42,7 @@ enum class EditKind : std::uint8_t {
     Music,
     Times,
     New,
+    FixtureColour,
 };
 
 struct SetupChange {

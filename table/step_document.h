@@ -15,6 +15,7 @@
 #include "table/colour_fill.h"
 #include "table/colour_sweep.h"
 #include "table/edit_history.h"
+#include "table/fixture_patterns.h"
 #include "table/show_setup.h"
 #include "table/step_counts.h"
 #include "table/step_table.h"
@@ -119,6 +120,10 @@ public:
     // The two patterns over steps 1 ... N, as generateChase and generateColourSweep write them.
     TableChange generateChase(const Chase& chase);
     TableChange generateColourSweep(const ColourSweep& sweep);
+    // The same two patterns over the patch's fixtures, as generateFixtureChase and
+    // generateFixtureSweep write them.
+    TableChange generateFixtureChase(const FixtureChase& chase);
+    TableChange generateFixtureSweep(const ColourSweep& sweep);
     // `kind` names the step: a file loaded, or a session taken back from its recovery file.
     // The patch and the music stay.
     TableChange load(const Loader& loader, EditKind kind = EditKind::Load);
@@ -157,6 +162,11 @@ public:
     // The block's steps one place up or down, the step displaced going to the other end. Nothing
     // happens at the first (last) step.
     TableChange moveSteps(CellBlock block, StepMove move);
+
+    // Every fixture with a channel among the block's columns shows the colour in every step of the
+    // block, through its roles as fixtureColourValues gives them, its dimmer at full; its channels
+    // past the channel count stay. Nothing happens when no fixture has a channel in the block.
+    TableChange setFixtureColour(CellBlock block, Rgb colour);
 
     // The hold and dim times of the steps from `firstStep` on, one after the other, as one step
     // of the history under `kind` (a drag in the timeline, taps, steps put on the beat), then the

@@ -118,7 +118,8 @@ private slots:
         for (const QAction* action : f_.form->menuBar()->actions())
             menus << action->text().remove('&');
         QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
-                                     "Schritt", "Ansicht", "Hilfe"}));
+                                     "Schritt", QString::fromUtf8("Geräte"), "Ansicht",
+                                     "Hilfe"}));
         QStringList entries;
         for (const QAction* action : f_.child<QMenu>("Schritt1")->actions())
             if (!action->isSeparator())

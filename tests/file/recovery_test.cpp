@@ -13,6 +13,7 @@
 #include "file/recovery_file.h"
 #include "file/recovery_folder.h"
 #include "file/recovery_writer.h"
+#include "file/show_file.h"
 #include "file_test_support.h"
 #include "table/step_counts.h"
 #include "table/step_document.h"
@@ -44,7 +45,7 @@ struct OddTable {
         table.setCell(0, 4, "Schritt 17");
     }
     [[nodiscard]] RecoveryState state() const {
-        return {counts.steps(), counts.channels(), 1'797'000'000, table.snapshot()};
+        return {counts.steps(), counts.channels(), 1'797'000'000, table.snapshot(), {}};
     }
 };
 
@@ -91,7 +92,7 @@ TEST(RecoveryFile, FullTableTakesAboutOneByteAChannel) {
     StepTable table;
     TableCounts counts(table);
     fillFull(table, counts);
-    const auto bytes = encodeRecovery({kMaxSteps, kMaxChannels, 0, table.snapshot()});
+    const auto bytes = encodeRecovery({kMaxSteps, kMaxChannels, 0, table.snapshot(), {}});
     EXPECT_LT(bytes.size(), std::size_t(1001 * (504 + 32)));
     StepTable restored;
     restored.restore(decodeRecovery(bytes).table);
@@ -185,6 +186,51 @@ TEST(RecoveryFile, FileOfANewerVersionIsRefusedAsSuch) {
     }
 }
 
+ShowSetup patchedSetup() {
+    Fixture bar;
+    bar.name = "LED-Bar „links“";
+    bar.start = 4;
+    bar.model = "LED BAR";
+    bar.channels = {{ChannelRole::Intensity, {}},
+                    {ChannelRole::Red, {}},
+                    {ChannelRole::Colour, {{0, 9, {255, 0, 0}}}}};
+    bar.heads = {{1}, {2}};
+    bar.stage = StagePlace{0.5, 0.75};
+    return {Patch({bar}), "/musik/Lied.ogg"};
+}
+
+TEST(RecoveryFile, KeepsThePatchAndTheMusic) {
+    RecoveryState state = OddTable().state();
+    state.setup = patchedSetup();
+    const RecoveryState back = decodeRecovery(encodeRecovery(state));
+    EXPECT_EQ(back.setup, patchedSetup());
+    StepTable restored;
+    restored.restore(back.table);
+    EXPECT_EQ(everyCell(restored), everyCell(OddTable().table));
+}
+
+// A file as the former version wrote it: the same, without the setup after the far cells.
+Bytes asFormerVersion(const RecoveryState& state) {
+    Bytes bytes = encodeRecovery(state);
+    const std::size_t setupBytes = 4 + encodeShowFile({}, {}).size();
+    bytes.erase(bytes.end() - 4 - std::ptrdiff_t(setupBytes), bytes.end() - 4);
+    for (int i = 0; i < 8; ++i) bytes[12 + std::size_t(i)] = std::uint8_t(bytes.size() >> (8 * i));
+    return withVersion(bytes, 1);
+}
+
+TEST(RecoveryFile, FileOfTheFormerVersionIsReadWithoutASetup) {
+    const OddTable odd;
+    const RecoveryState back = decodeRecovery(asFormerVersion(odd.state()));
+    EXPECT_EQ(back.setup, ShowSetup{});
+    EXPECT_EQ(back.steps, odd.counts.steps());
+    EXPECT_EQ(back.channels, odd.counts.channels());
+    StepTable restored;
+    restored.restore(back.table);
+    EXPECT_EQ(everyCell(restored), everyCell(odd.table));
+    EXPECT_THROW((void)decodeRecovery(withVersion(asFormerVersion(odd.state()), 0)),
+                 RecoveryFileError);
+}
+
 TEST(RecoveryFolder, FollowsTheStateHome) {
     EXPECT_EQ(recoveryFolderPath("/s", "/home/u"), "/s/varolux");
     EXPECT_EQ(recoveryFolderPath(nullptr, "/home/u"), "/home/u/.local/state/varolux");
@@ -196,7 +242,7 @@ TEST(RecoveryFolder, FollowsTheStateHome) {
 RecoveryState stateWith(const char* text) {
     StepTable table;
     table.setCell(1, 1, text);
-    return {kInitialSteps, kInitialChannels, 0, table.snapshot()};
+    return {kInitialSteps, kInitialChannels, 0, table.snapshot(), {}};
 }
 
 std::string firstCell(const std::string& path) {
