@@ -16,7 +16,7 @@ struct RecoveryState {
     int channels = 0;
     std::int64_t writtenAt = 0;  // seconds since 1970-01-01 UTC
     TableSnapshot table;
-    ShowSetup setup;
+    ShowSetup setup = {};
 };
 
 inline constexpr std::uint32_t kRecoveryVersion = 2;
