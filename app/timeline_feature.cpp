@@ -52,8 +52,7 @@ TimelineFeature::TimelineFeature(const WindowParts& parts) : QObject(&parts.wind
     QItemSelectionModel* selection = parts.grid.selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             [this] { markGridSelection(); });
-    connect(selection, &QItemSelectionModel::currentChanged, this,
-            [this] { markGridSelection(); });
+    connect(selection, &QItemSelectionModel::currentChanged, this, [this] { markGridSelection(); });
     markGridSelection();
 }
 

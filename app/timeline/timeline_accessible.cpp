@@ -1,6 +1,7 @@
 #include "app/timeline/timeline_accessible.h"
 
 #include <QAccessible>
+#include <algorithm>
 
 #include "app/timeline/step_accessible.h"
 #include "app/timeline/timeline_view.h"
@@ -33,7 +34,8 @@ QAccessibleInterface* TimelineAccessible::child(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
     if (std::size_t(index) >= stepIds_.size()) stepIds_.resize(std::size_t(index) + 1, 0);
     QAccessible::Id& id = stepIds_[std::size_t(index)];
-    if (id == 0) id = QAccessible::registerAccessibleInterface(new StepAccessible(view(), index + 1));
+    if (id == 0)
+        id = QAccessible::registerAccessibleInterface(new StepAccessible(view(), index + 1));
     return QAccessible::accessibleInterface(id);
 }
 
@@ -73,5 +75,18 @@ void tellCurrentStep(TimelineView* view, int step) {
         QAccessibleEvent focus(view, QAccessible::Focus);
         focus.setChild(step - 1);
         QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void tellStepsRetimed(TimelineView* view, int first, int last) {
+    if (!QAccessible::isActive()) return;
+    last = std::min(last, view->scale().steps());
+    for (int step = std::max(first, 1); step <= last; ++step) {
+        for (const QAccessible::Event type :
+             {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+            QAccessibleEvent changed(view, type);
+            changed.setChild(step - 1);
+            QAccessible::updateAccessibility(&changed);
+        }
     }
 }

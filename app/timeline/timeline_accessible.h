@@ -30,3 +30,5 @@ private:
 void installTimelineAccessibility();
 // Tells accessibility tools that the current step, the selected item, is another one.
 void tellCurrentStep(TimelineView* view, int step);
+// Tells them that these steps' names and descriptions (their times) are others.
+void tellStepsRetimed(TimelineView* view, int first, int last);

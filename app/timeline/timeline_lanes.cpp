@@ -75,6 +75,7 @@ void TimelineLanes::readStep(const StepDocument& document, int step) {
         // Channels past the count are no channels of the animation: they hold 0.
         const auto from = std::size_t(fixture.start - 1);
         const std::size_t within = std::min(std::size_t(fixture.channelCount()), count - from);
-        *lights++ = lightOf(brightestOf(lampColours(fixture, std::span(values).subspan(from, within))));
+        *lights++ =
+            lightOf(brightestOf(lampColours(fixture, std::span(values).subspan(from, within))));
     }
 }

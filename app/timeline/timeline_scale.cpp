@@ -61,8 +61,8 @@ std::pair<int, int> TimelineScale::stepsWithin(double from, double to) const {
     // The first step that ends after fromTenths, the last that starts before toTenths.
     auto firstEnd = std::upper_bound(begin + 1, last + 1, fromTenths,
                                      [](double t, int start) { return t < start; });
-    auto lastStart = std::lower_bound(begin, last, toTenths,
-                                      [](int start, double t) { return start < t; });
+    auto lastStart =
+        std::lower_bound(begin, last, toTenths, [](int start, double t) { return start < t; });
     int first = static_cast<int>(firstEnd - begin);
     int lastStep = static_cast<int>(lastStart - begin);
     first = std::clamp(first, 1, steps());
@@ -140,8 +140,8 @@ double TimelineScale::snapped(double x, std::span<const double> beats) const {
     const auto next = std::lower_bound(beats.begin(), beats.end(), seconds);
     double best = seconds;
     double bestDistance = kSnapPixels;
-    for (auto beat = next == beats.begin() ? next : next - 1;
-         beat != beats.end() && beat <= next; ++beat) {
+    for (auto beat = next == beats.begin() ? next : next - 1; beat != beats.end() && beat <= next;
+         ++beat) {
         const double distance = std::abs(this->x(*beat) - x);
         if (distance <= bestDistance) {
             bestDistance = distance;
@@ -175,7 +175,7 @@ std::string TimelineScale::rulerText(int tenths) {
 }
 
 int TimelineScale::rulerStepTenths(double gap) const noexcept {
-    static constexpr std::array kSteps{1,   2,   5,   10,   20,   50,   100,  150,
+    static constexpr std::array kSteps{1,   2,   5,    10,   20,   50,    100,  150,
                                        300, 600, 1200, 3000, 6000, 18000, 36000};
     for (int tenths : kSteps) {
         if (tenths / 10.0 * pixelsPerSecond_ >= gap) return tenths;

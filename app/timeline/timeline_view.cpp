@@ -47,8 +47,7 @@ TimelineView::TimelineView(TimelineSource source, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumHeight(lanesTop() + 4 * kLaneHeight + kMusicHeight);
-    connect(&source_.currentStep, &CurrentStep::changed, this,
-            [this] { currentStepChanged(); });
+    connect(&source_.currentStep, &CurrentStep::changed, this, [this] { currentStepChanged(); });
     const auto redraw = [this] {
         syncScrollBars();
         viewport()->update();
@@ -68,9 +67,9 @@ void TimelineView::showChange(const TableChange& change) {
         stale_ = true;
         return;
     }
-    const bool timesOnly = change.shape == TableChange::Shape::Kept && !change.setup &&
-                           change.before == change.after;
-    if (!timesOnly || stale_) {
+    const bool sameShape =
+        change.shape == TableChange::Shape::Kept && !change.setup && change.before == change.after;
+    if (!sameShape || stale_) {
         rebuild();
         return;
     }
@@ -78,6 +77,7 @@ void TimelineView::showChange(const TableChange& change) {
     if (change.columns.first <= kDimCol) {
         readTimes();
         viewport()->update();
+        tellStepsRetimed(this, change.rows.first, change.rows.last);
     }
     if (change.columns.last >= kFirstChannelCol) {
         lanes_.update(source_.document, change.rows);
@@ -101,8 +101,8 @@ void TimelineView::readTimes() {
     std::vector<StepTime> times;
     times.reserve(std::size_t(source_.document.steps()));
     for (int step = 1; step <= source_.document.steps(); ++step) {
-        times.push_back({timeValue(table.readCell(kHoldCol, step)),
-                         timeValue(table.readCell(kDimCol, step))});
+        times.push_back(
+            {timeValue(table.readCell(kHoldCol, step)), timeValue(table.readCell(kDimCol, step))});
     }
     takeTimes(std::move(times));
 }
@@ -488,11 +488,10 @@ void TimelineView::paintLanes(QPainter& painter, const QRect& area) {
             const int level = between(previous.level, own.level, fade);
             const LaneLight& lit = own.level != 0 ? own : previous;
             const bool mixed = previous.level != 0 && own.level != 0 && fade < kFull;
-            colour[std::size_t(i)] =
-                mixed ? qRgb(between(previous.red, own.red, fade),
-                             between(previous.green, own.green, fade),
-                             between(previous.blue, own.blue, fade))
-                      : qRgb(lit.red, lit.green, lit.blue);
+            colour[std::size_t(i)] = mixed ? qRgb(between(previous.red, own.red, fade),
+                                                  between(previous.green, own.green, fade),
+                                                  between(previous.blue, own.blue, fade))
+                                           : qRgb(lit.red, lit.green, lit.blue);
             height[std::size_t(i)] = level == 0 ? 0 : (level * kBand + 254) / 255;
         }
         const QRgb background = lane % 2 == 0 ? kLaneBackground : kOtherLaneBackground;
@@ -556,7 +555,8 @@ void TimelineView::paintStrip(QPainter& painter) {
         if (step == current || step < from || step > to) continue;
         painter.fillRect(blockRect(step), QColor(190, 215, 245));
     }
-    if (current >= 1 && current <= steps) painter.fillRect(blockRect(current), QColor(120, 165, 225));
+    if (current >= 1 && current <= steps)
+        painter.fillRect(blockRect(current), QColor(120, 165, 225));
     if (to >= from) {
         QPolygonF shape;
         shape.reserve(3 * (to - from + 1) + 2);
@@ -598,9 +598,9 @@ void TimelineView::paintStrip(QPainter& painter) {
                                  : QStringLiteral("Dimmzeit %1").arg(seconds(time.dim));
         const QRect block = blockRect(drag_->grab.step);
         const QRect label(block.right() + 4, kRulerHeight, 140, kStripHeight);
-        painter.fillRect(painter.fontMetrics().boundingRect(label, Qt::AlignVCenter, text)
-                             .adjusted(-2, 0, 2, 0),
-                         QColor(255, 255, 225));
+        painter.fillRect(
+            painter.fontMetrics().boundingRect(label, Qt::AlignVCenter, text).adjusted(-2, 0, 2, 0),
+            QColor(255, 255, 225));
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, text);
     }
     painter.restore();
@@ -642,7 +642,8 @@ void TimelineView::paintMusic(QPainter& painter) {
         const auto count = static_cast<long>(peaks.values.size());
         for (int x = 0; x < band.width(); ++x) {
             const long from = static_cast<long>(scale_.secondsAt(x) / peaks.seconds);
-            const long to = std::max(from + 1, static_cast<long>(scale_.secondsAt(x + 1) / peaks.seconds));
+            const long to =
+                std::max(from + 1, static_cast<long>(scale_.secondsAt(x + 1) / peaks.seconds));
             if (from >= count || to <= 0) continue;
             float loudest = 0;
             for (long i = std::max(0L, from); i < std::min(to, count); ++i)
@@ -683,8 +684,8 @@ void TimelineView::paintLaneLabels(QPainter& painter, const QRect& area) {
                         area);
     const int scrolledTop = verticalScrollBar()->value();
     const int firstLane = std::max(0, scrolledTop / kLaneHeight);
-    const int lastLane = std::min(lanes_.laneCount() - 1,
-                                  (lanesBottom() - lanesTop() + scrolledTop) / kLaneHeight);
+    const int lastLane =
+        std::min(lanes_.laneCount() - 1, (lanesBottom() - lanesTop() + scrolledTop) / kLaneHeight);
     QFont small = font();
     small.setPixelSize(kLaneHeight - 3);
     painter.setFont(small);

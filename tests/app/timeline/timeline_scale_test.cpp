@@ -22,8 +22,8 @@ TEST(TimelineScale, ABlockIsAsWideAsItsHoldAndDimAtEveryZoom) {
         TimelineScale scale = scaleOf({{20, 0}, {10, 5}, {3, 3}}, 100, pixelsPerSecond);
         scale.scrollTo(0);
         const double width = scale.blockRight(2) - scale.blockLeft(2);
-        EXPECT_DOUBLE_EQ(width, std::max(1.5 * scale.pixelsPerSecond(),
-                                         TimelineScale::kMinBlockPixels))
+        EXPECT_DOUBLE_EQ(width,
+                         std::max(1.5 * scale.pixelsPerSecond(), TimelineScale::kMinBlockPixels))
             << pixelsPerSecond;
         EXPECT_DOUBLE_EQ(scale.blockLeft(2), 2.0 * scale.pixelsPerSecond()) << pixelsPerSecond;
         // Block 3 starts where block 2 ends: time drawn to scale.
@@ -113,14 +113,13 @@ TEST(TimelineScale, AHoldDraggedLandsOnTenthsOrABeatNearbyAndNeverBelowZero) {
         int hold;
     };
     const Case cases[] = {
-        {254, false, 10},  // 2,54 s: the end at 2,5 s
-        {216, false, 7},   // 2,16 s: the end at 2,2 s
-        {216, true, 7},    // 6 pixels from the beat at 2,22 s: its tenth, 2,2 s
-        {230, true, 7},    // 8 pixels from it: still the beat
-        {231, false, 8},   // 9 pixels: the pointer's own tenth
-        {231, true, 8},
-        {296, true, 15},   // the beat at 3 s
-        {120, false, 0},   // inside the slope: hold 0
+        {254, false, 10},                   // 2,54 s: the end at 2,5 s
+        {216, false, 7},                    // 2,16 s: the end at 2,2 s
+        {216, true, 7},                     // 6 pixels from the beat at 2,22 s: its tenth, 2,2 s
+        {230, true, 7},                     // 8 pixels from it: still the beat
+        {231, false, 8},                    // 9 pixels: the pointer's own tenth
+        {231, true, 8},   {296, true, 15},  // the beat at 3 s
+        {120, false, 0},                    // inside the slope: hold 0
         {-500, true, 0},
     };
     for (const Case& c : cases) {
@@ -136,8 +135,8 @@ TEST(TimelineScale, TheRulerWritesMinutesSecondsAndTenths) {
         int tenths;
         const char* text;
     };
-    const Case cases[] = {{0, "0:00,0"},    {125, "0:12,5"}, {599, "0:59,9"},
-                          {600, "1:00,0"},  {7235, "12:03,5"}};
+    const Case cases[] = {
+        {0, "0:00,0"}, {125, "0:12,5"}, {599, "0:59,9"}, {600, "1:00,0"}, {7235, "12:03,5"}};
     for (const Case& c : cases) EXPECT_EQ(TimelineScale::rulerText(c.tenths), c.text);
     const TimelineScale scale = scaleOf({{600, 0}}, 100, 100);
     EXPECT_EQ(scale.rulerStepTenths(70), 10);

@@ -79,7 +79,7 @@ private slots:
     // Hold 10 and dim 5 is 1,5 s wide, what the zoom; the whole animation fits after "Alles
     // zeigen".
     void blocksAreDrawnToScaleAndZoomWithinTheirLimits() {
-        showSteps({{20, 0}, {10, 5}, {0, 0}, {10, 0}});
+        showSteps({{200, 0}, {10, 5}, {0, 0}, {100, 0}});
         const TimelineScale& scale = view().scale();
         const int width = area()->width() - TimelineView::kLabelWidth;
         QCOMPARE(scale.xOfTenths(scale.totalTenths()), double(width));
@@ -162,19 +162,17 @@ private slots:
         music->setMusic(QStringLiteral("lied.mp3"), 8);
         music->setBeats(100, {0.6, 1.2, 1.8, 2.4, 3.0, 3.6});
         QApplication::processEvents();
-        view().setFocus();
-        while (view().scale().pixelsPerSecond() < 60) QTest::keyClick(&view(), Qt::Key_Plus);
-        view().horizontalScrollBar()->setValue(0);
+        // Four seconds fit: the closest zoom, a pixel each hundredth.
         const TimelineScale& scale = view().scale();
-        const QPoint edge(x(scale.blockRight(1)) - 1, stripY());
-        // 1,3 s is a few pixels from the beat at 1,2 s.
-        const QPoint nearBeat(x(scale.x(1.3)) - 1, stripY());
-        QVERIFY(scale.x(1.3) - scale.x(1.2) <= TimelineScale::kSnapPixels);
-        drag(edge, nearBeat);
+        QCOMPARE(scale.pixelsPerSecond(), TimelineScale::kMostPixelsPerSecond);
+        const auto at = [&](double seconds) { return QPoint(x(scale.x(seconds)), stripY()); };
+        const auto rightEdge = [&] { return QPoint(x(scale.blockRight(1)) - 1, stripY()); };
+        drag(rightEdge(), at(1.25));
         QCOMPARE(hold(1), QStringLiteral("12"));
-        const QPoint snapped(x(view().scale().blockRight(1)) - 1, stripY());
-        drag(snapped, QPoint(x(view().scale().x(1.45)), stripY()), Qt::ShiftModifier);
-        QCOMPARE(hold(1), QStringLiteral("14"));
+        drag(rightEdge(), at(1.74), Qt::ShiftModifier);
+        QCOMPARE(hold(1), QStringLiteral("17"));
+        drag(rightEdge(), at(1.74));
+        QCOMPARE(hold(1), QStringLiteral("18"));
     }
 
     void keysMoveBetweenStepsAndChangeHoldAndDimByATenth() {
@@ -254,9 +252,8 @@ private slots:
         QVERIFY(down->maximum() > 0);
         const int top = view().laneTop(10);
         QTest::mouseMove(area(), QPoint(x(10), view().laneTop(0) + 2));
-        QWheelEvent wheel(QPointF(x(10), view().laneTop(0) + 2), area()->mapToGlobal(QPointF()),
-                          {}, {0, -120}, Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase,
-                          false);
+        QWheelEvent wheel(QPointF(x(10), view().laneTop(0) + 2), area()->mapToGlobal(QPointF()), {},
+                          {0, -120}, Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(area(), &wheel);
         QVERIFY(view().laneTop(10) < top);
     }
