@@ -240,9 +240,9 @@ private slots:
         QCOMPARE(timeline->lanes().laneCount(), 504);
     }
 
-    // 1000 steps of 168 RGB fixtures, the whole animation in a timeline 1920 pixels wide and
-    // tall enough to show every lane.
-    void timelineOf1000StepsAnd168FixturesAt1920() {
+    // 1000 steps of 168 RGB fixtures, the whole animation in a floating timeline 1920 pixels
+    // wide: as tall as a full HD screen (the lanes that fit it), or tall enough for every lane.
+    static void measureTimelinePaint(int height) {
         MainWindow form;
         fillWithBrightness(form);
         std::vector<Fixture> fixtures;
@@ -263,18 +263,24 @@ private slots:
         auto* dock = child<QDockWidget>(form, "TimelineDock");
         dock->setFloating(true);
         TimelineView* timeline = child<TimelineView>(form, "Timeline");
-        const int chrome = dock->height() - timeline->viewport()->height();
-        dock->resize(dock->width() - timeline->viewport()->width() + 1920,
-                     chrome + TimelineView::kRulerHeight + TimelineView::kStripHeight +
-                         168 * TimelineView::kLaneHeight);
+        dock->resize(1920, height);
         QVERIFY(QTest::qWaitForWindowExposed(dock));
         QApplication::processEvents();
+        // Sized by its viewport; without the lanes' scroll bar, where all lanes fit, it widens.
+        for (int i = 0; i < 2; ++i) {
+            dock->resize(dock->width() - timeline->viewport()->width() + 1920, dock->height());
+            QApplication::processEvents();
+        }
         timeline->showAll();
         QCOMPARE(timeline->viewport()->width(), 1920);
         QCOMPARE(timeline->lanes().laneCount(), 168);
-        QVERIFY(timeline->laneTop(167) + TimelineView::kLaneHeight <=
-                timeline->viewport()->height());
+        QVERIFY(timeline->viewport()->height() > height - 120);
         QBENCHMARK { timeline->viewport()->repaint(); }
+    }
+    void timelineOf1000StepsAnd168FixturesAt1920x1080() { measureTimelinePaint(1080); }
+    void timelineOf1000StepsAnd168FixturesEveryLaneShown() {
+        measureTimelinePaint(TimelineView::kRulerHeight + TimelineView::kStripHeight +
+                             168 * TimelineView::kLaneHeight + 120);
     }
 
     void channelCountFrom2To504() {

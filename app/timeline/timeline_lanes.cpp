@@ -62,20 +62,21 @@ void TimelineLanes::readStep(const StepDocument& document, int step) {
     const auto count = std::size_t(channels_);
     document.table().readCells(kFirstChannelCol, step, std::span(read).first(count));
     for (std::size_t i = 0; i < count; ++i) values[i] = channelValue(read[i]);
-    LaneLight* lights = lights_.data() + std::size_t(step - 1) * lanes_.size();
+    LaneLight* light = lights_.data() + std::size_t(step - 1);
+    const auto stride = std::size_t(steps_);
     const Patch& patch = document.patch();
     for (const Lane& lane : lanes_) {
+        LaneLight& lit = *light;
+        light += stride;
         if (lane.kind == Lane::Kind::Channel) {
-            LaneLight light = kChannelColour;
-            light.level = values[std::size_t(lane.index) - 1];
-            *lights++ = light;
+            lit = kChannelColour;
+            lit.level = values[std::size_t(lane.index) - 1];
             continue;
         }
         const Fixture& fixture = patch.fixtures()[std::size_t(lane.index)];
         // Channels past the count are no channels of the animation: they hold 0.
         const auto from = std::size_t(fixture.start - 1);
         const std::size_t within = std::min(std::size_t(fixture.channelCount()), count - from);
-        *lights++ =
-            lightOf(brightestOf(lampColours(fixture, std::span(values).subspan(from, within))));
+        lit = lightOf(brightestOf(lampColours(fixture, std::span(values).subspan(from, within))));
     }
 }

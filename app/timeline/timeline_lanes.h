@@ -44,7 +44,11 @@ public:
     [[nodiscard]] int steps() const noexcept { return steps_; }
     // Step 1 ... steps(), lane 0 ... laneCount() - 1.
     [[nodiscard]] const LaneLight& light(int step, int lane) const {
-        return lights_[std::size_t(step - 1) * lanes_.size() + std::size_t(lane)];
+        return lights_[std::size_t(lane) * std::size_t(steps_) + std::size_t(step - 1)];
+    }
+    // A lane's lights of every step, step 1 first: a painter walks along one lane at a time.
+    [[nodiscard]] const LaneLight* laneLights(int lane) const {
+        return lights_.data() + std::size_t(lane) * std::size_t(steps_);
     }
 
 private:

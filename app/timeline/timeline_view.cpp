@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/common/current_step.h"
 #include "app/common/music_state.h"
@@ -23,6 +24,9 @@ namespace {
 constexpr QRgb kLaneBackground = 0xfffbfbfb;
 constexpr QRgb kOtherLaneBackground = 0xfff1f2f4;
 constexpr QRgb kLaneSeparator = 0xffdcdde0;
+constexpr QRgb kStepBlock = 0xff8d9bb8;
+constexpr QRgb kSelectedBlock = 0xffa9c8ef;
+constexpr QRgb kCurrentBlock = 0xff3f74c4;
 constexpr int kRulerGap = 70;
 constexpr int kNumberWidth = 22;
 constexpr int kBoundaryGap = 6;
@@ -142,6 +146,11 @@ void TimelineView::showAll() {
     scale_.fitAll();
     syncScrollBars();
     viewport()->update();
+}
+
+int TimelineView::paddedWidth() const noexcept {
+    const auto width = static_cast<int>(columns_.size());
+    return (width + int(kBlock) - 1) / int(kBlock) * int(kBlock);
 }
 
 int TimelineView::currentStep() const { return source_.currentStep.step(); }
@@ -412,10 +421,13 @@ void TimelineView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect area = event->rect();
     painter.setClipRect(area);
-    painter.fillRect(area, palette().base());
+    const int from = std::max(area.left(), kLabelWidth);
+    const int to = area.right() + 1;
+    fillColumns(from - kLabelWidth, to - kLabelWidth);
+    painted_ = {from, to - 1};
     paintLanes(painter, area);
-    paintMarks(painter);
-    paintStrip(painter);
+    paintStrip(painter, area);
+    paintBoundaries(painter);
     paintRuler(painter);
     paintMusic(painter);
     paintLaneLabels(painter, area);
@@ -453,140 +465,142 @@ void TimelineView::fillColumns(int from, int to) {
     }
 }
 
+// Rows of a band, bottom up: a column of height h shows its colour in its lowest h rows. The
+// background goes in row by row as a copy, the colours column by column over it.
+void TimelineView::fillBand(QImage& image, int top, int rows, const QRgb* colour,
+                            const std::int32_t* height, QRgb background) {
+    const auto width = std::size_t(paddedWidth());
+    if (backgroundRow_.size() != width || backgroundRow_.front() != background)
+        backgroundRow_.assign(width, background);
+    for (int row = 0; row < rows; ++row)
+        std::memcpy(image.scanLine(top + row), backgroundRow_.data(), width * sizeof(QRgb));
+    const auto stride = std::size_t(image.bytesPerLine()) / sizeof(QRgb);
+    QRgb* bottom = reinterpret_cast<QRgb*>(image.scanLine(top + rows - 1));
+    for (std::size_t i = 0; i < width; ++i) {
+        QRgb* pixel = bottom + i;
+        for (std::int32_t h = height[i]; h > 0; --h, pixel -= stride) *pixel = colour[i];
+    }
+}
+
+QImage& TimelineView::bandImage(QSize size) {
+    if (bandImage_.width() < size.width() || bandImage_.height() < size.height())
+        bandImage_ = QImage(size.expandedTo(bandImage_.size()), QImage::Format_RGB32);
+    return bandImage_;
+}
+
 void TimelineView::paintLanes(QPainter& painter, const QRect& area) {
     const int top = std::max(area.top(), lanesTop());
     const int bottom = std::min(area.bottom() + 1, lanesBottom());
     const int from = std::max(area.left(), kLabelWidth);
-    const int to = area.right() + 1;
-    painted_ = {from, to - 1};
-    if (top >= bottom || from >= to || lanes_.laneCount() == 0) return;
+    const int width = static_cast<int>(columns_.size());
+    if (top >= bottom || width == 0) return;
+    if (lanes_.laneCount() == 0) {
+        painter.fillRect(QRect(QPoint(from, top), QPoint(area.right(), bottom - 1)),
+                         QColor(kLaneBackground));
+        return;
+    }
     const int scrolledTop = verticalScrollBar()->value();
     const int firstLane = std::max(0, (top - lanesTop() + scrolledTop) / kLaneHeight);
     const int lastLane =
         std::min(lanes_.laneCount() - 1, (bottom - 1 - lanesTop() + scrolledTop) / kLaneHeight);
-    if (firstLane > lastLane) return;
-    const int width = to - from;
-    fillColumns(from - kLabelWidth, to - kLabelWidth);
-    const QSize size(width, (lastLane - firstLane + 1) * kLaneHeight);
-    if (laneImage_.width() < size.width() || laneImage_.height() < size.height())
-        laneImage_ = QImage(size.expandedTo(laneImage_.size()), QImage::Format_RGB32);
-    std::vector<QRgb> colour(static_cast<std::size_t>(width));
-    std::vector<int> height(static_cast<std::size_t>(width));
+    const QSize size(width, std::max(0, lastLane - firstLane + 1) * kLaneHeight);
+    QImage& image = bandImage(QSize(paddedWidth(), size.height()));
+    colours_.assign(std::size_t(paddedWidth()), 0);
+    heights_.assign(std::size_t(paddedWidth()), 0);
     const int steps = scale_.steps();
     constexpr int kBand = kLaneHeight - 1;
     for (int lane = firstLane; lane <= lastLane; ++lane) {
+        const LaneLight* lights = lanes_.laneLights(lane);
         for (int i = 0; i < width; ++i) {
-            const Column& column = columns_[std::size_t(i)];
+            const Column column = columns_[std::size_t(i)];
             if (column.step == 0) {
-                height[std::size_t(i)] = 0;
+                heights_[std::size_t(i)] = 0;
                 continue;
             }
-            const LaneLight& own = lanes_.light(column.step, lane);
-            const LaneLight& previous =
-                lanes_.light(column.step == 1 ? steps : column.step - 1, lane);
+            const LaneLight own = lights[column.step - 1];
+            const LaneLight previous = lights[column.step == 1 ? steps - 1 : column.step - 2];
             const int fade = column.fade;
-            const int level = between(previous.level, own.level, fade);
-            const LaneLight& lit = own.level != 0 ? own : previous;
-            const bool mixed = previous.level != 0 && own.level != 0 && fade < kFull;
-            colour[std::size_t(i)] = mixed ? qRgb(between(previous.red, own.red, fade),
-                                                  between(previous.green, own.green, fade),
-                                                  between(previous.blue, own.blue, fade))
-                                           : qRgb(lit.red, lit.green, lit.blue);
-            height[std::size_t(i)] = level == 0 ? 0 : (level * kBand + 254) / 255;
+            const int level = fade == kFull ? own.level : between(previous.level, own.level, fade);
+            if (fade == kFull || previous.level == 0) {
+                colours_[std::size_t(i)] = qRgb(own.red, own.green, own.blue);
+            } else if (own.level == 0) {
+                colours_[std::size_t(i)] = qRgb(previous.red, previous.green, previous.blue);
+            } else {
+                colours_[std::size_t(i)] = qRgb(between(previous.red, own.red, fade),
+                                                between(previous.green, own.green, fade),
+                                                between(previous.blue, own.blue, fade));
+            }
+            heights_[std::size_t(i)] = level == 0 ? 0 : (level * kBand + 254) / 255;
         }
-        const QRgb background = lane % 2 == 0 ? kLaneBackground : kOtherLaneBackground;
-        const int y0 = (lane - firstLane) * kLaneHeight;
-        for (int row = 0; row < kBand; ++row) {
-            auto* line = reinterpret_cast<QRgb*>(laneImage_.scanLine(y0 + row));
-            const int needed = kBand - row;
-            for (int i = 0; i < width; ++i)
-                line[i] = height[std::size_t(i)] >= needed ? colour[std::size_t(i)] : background;
-        }
-        auto* separator = reinterpret_cast<QRgb*>(laneImage_.scanLine(y0 + kBand));
+        const int y = (lane - firstLane) * kLaneHeight;
+        fillBand(image, y, kBand, colours_.data(), heights_.data(),
+                 lane % 2 == 0 ? kLaneBackground : kOtherLaneBackground);
+        auto* separator = reinterpret_cast<QRgb*>(image.scanLine(y + kBand));
         std::fill(separator, separator + width, kLaneSeparator);
     }
     painter.save();
-    painter.setClipRect(QRect(QPoint(from, top), QPoint(to - 1, bottom - 1)));
-    painter.drawImage(QPoint(from, laneTop(firstLane)), laneImage_, QRect(QPoint(0, 0), size));
+    painter.setClipRect(QRect(QPoint(from, top), QPoint(area.right(), bottom - 1)));
+    painter.drawImage(QPoint(from, laneTop(firstLane)), image, QRect(QPoint(0, 0), size));
+    const int below = laneTop(lastLane + 1);
+    if (below < bottom)
+        painter.fillRect(QRect(QPoint(from, below), QPoint(area.right(), bottom - 1)),
+                         QColor(kLaneBackground));
     painter.restore();
 }
 
-// The selected steps, the step boundaries where they are far enough apart, over the lanes.
-void TimelineView::paintMarks(QPainter& painter) {
-    const int steps = scale_.steps();
-    if (steps == 0) return;
+// Step boundaries over the strip and the lanes, where the steps are far enough apart to show.
+void TimelineView::paintBoundaries(QPainter& painter) {
+    const auto [from, to] = scale_.stepsWithin(0, scale_.width());
+    if (to < from || scale_.width() / double(to - from + 1) < kBoundaryGap) return;
     painter.save();
     painter.setClipRect(QRect(QPoint(kLabelWidth, kRulerHeight),
                               QPoint(viewport()->width() - 1, lanesBottom() - 1)),
                         Qt::IntersectClip);
-    const int first = std::clamp(selectedFirst_, 1, steps);
-    const int last = std::clamp(selectedLast_, first, steps);
-    const int left = viewportX(scale_.blockLeft(first));
-    const int right = viewportX(scale_.blockRight(last));
-    painter.fillRect(QRect(QPoint(left, lanesTop()), QPoint(right - 1, lanesBottom() - 1)),
-                     QColor(0, 110, 220, 40));
-    const auto [from, to] = scale_.stepsWithin(0, scale_.width());
-    if (to >= from && scale_.width() / double(to - from + 1) >= kBoundaryGap) {
-        std::vector<QLine> lines;
-        for (int step = from; step <= to; ++step) {
-            const int x = viewportX(scale_.blockLeft(step));
-            lines.emplace_back(x, lanesTop(), x, lanesBottom());
-        }
-        painter.setPen(QColor(0, 0, 0, 45));
-        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    std::vector<QLine> lines;
+    lines.reserve(std::size_t(to - from + 1));
+    for (int step = from; step <= to; ++step) {
+        const int x = viewportX(scale_.blockLeft(step));
+        lines.emplace_back(x, kRulerHeight + 2, x, lanesBottom());
+    }
+    painter.setPen(QColor(0, 0, 0, 50));
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    painter.setPen(palette().color(QPalette::Text));
+    for (int step = from; step <= to; ++step) {
+        const QRect block = blockRect(step);
+        if (block.width() < kNumberWidth) continue;
+        painter.drawText(block.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop,
+                         QString::number(step));
     }
     painter.restore();
 }
 
 // Each step's block: the dim a slope up to the hold, the selected steps lighter, the current
-// step darker, its number where it fits.
-void TimelineView::paintStrip(QPainter& painter) {
-    const QRect strip(kLabelWidth, kRulerHeight, viewport()->width() - kLabelWidth, kStripHeight);
-    painter.save();
-    painter.setClipRect(strip, Qt::IntersectClip);
-    painter.fillRect(strip, QColor(232, 234, 238));
-    const int steps = scale_.steps();
-    const auto [from, to] = scale_.stepsWithin(0, scale_.width());
-    const int top = kRulerHeight + 3;
-    const int bottom = kRulerHeight + kStripHeight - 1;
+// step darker.
+void TimelineView::paintStrip(QPainter& painter, const QRect& area) {
+    const int from = std::max(area.left(), kLabelWidth);
+    const int width = static_cast<int>(columns_.size());
+    if (width == 0 || area.bottom() < kRulerHeight || area.top() >= lanesTop()) return;
+    constexpr int kBand = kStripHeight - 4;
+    QImage& image = bandImage(QSize(paddedWidth(), kStripHeight));
+    colours_.assign(std::size_t(paddedWidth()), 0);
+    heights_.assign(std::size_t(paddedWidth()), 0);
     const int current = currentStep();
-    for (int step = std::clamp(selectedFirst_, 1, std::max(1, steps));
-         step <= std::min(selectedLast_, steps); ++step) {
-        if (step == current || step < from || step > to) continue;
-        painter.fillRect(blockRect(step), QColor(190, 215, 245));
+    for (int i = 0; i < width; ++i) {
+        const Column column = columns_[std::size_t(i)];
+        const bool selected = column.step >= selectedFirst_ && column.step <= selectedLast_;
+        colours_[std::size_t(i)] = column.step == current ? kCurrentBlock
+                                   : selected             ? kSelectedBlock
+                                                          : kStepBlock;
+        heights_[std::size_t(i)] = column.step == 0 ? 0 : 1 + column.fade * (kBand - 1) / kFull;
     }
-    if (current >= 1 && current <= steps)
-        painter.fillRect(blockRect(current), QColor(120, 165, 225));
-    if (to >= from) {
-        QPolygonF shape;
-        shape.reserve(3 * (to - from + 1) + 2);
-        shape << QPointF(kLabelWidth + scale_.blockLeft(from), bottom);
-        for (int step = from; step <= to; ++step) {
-            const double left = kLabelWidth + scale_.blockLeft(step);
-            shape << QPointF(left, bottom) << QPointF(kLabelWidth + scale_.slopeEnd(step), top)
-                  << QPointF(kLabelWidth + scale_.blockRight(step), top);
-        }
-        shape << QPointF(kLabelWidth + scale_.blockRight(to), bottom);
-        painter.setPen(QColor(60, 70, 90));
-        painter.setBrush(QColor(90, 110, 150, 90));
-        painter.drawPolygon(shape);
-        painter.setBrush(Qt::NoBrush);
-        if (scale_.width() / double(to - from + 1) >= kBoundaryGap) {
-            std::vector<QLineF> edges;
-            for (int step = from; step <= to; ++step) {
-                const double right = kLabelWidth + scale_.blockRight(step);
-                edges.emplace_back(right, top, right, bottom);
-            }
-            painter.drawLines(edges.data(), static_cast<int>(edges.size()));
-        }
-        painter.setPen(palette().color(QPalette::Text));
-        for (int step = from; step <= to; ++step) {
-            const QRect block = blockRect(step);
-            if (block.width() < kNumberWidth) continue;
-            painter.drawText(block.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             QString::number(step));
-        }
+    const QRgb background = qRgb(232, 234, 238);
+    for (int row = 0; row < 4; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        std::fill(line, line + width, background);
     }
+    fillBand(image, 4, kBand, colours_.data(), heights_.data(), background);
+    painter.drawImage(QPoint(from, kRulerHeight), image, QRect(0, 0, width, kStripHeight));
+    const int steps = scale_.steps();
     if (hasFocus() && current >= 1 && current <= steps) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
         painter.drawRect(blockRect(current).adjusted(0, 0, -1, -1));
@@ -601,9 +615,9 @@ void TimelineView::paintStrip(QPainter& painter) {
         painter.fillRect(
             painter.fontMetrics().boundingRect(label, Qt::AlignVCenter, text).adjusted(-2, 0, 2, 0),
             QColor(255, 255, 225));
+        painter.setPen(palette().color(QPalette::Text));
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, text);
     }
-    painter.restore();
 }
 
 void TimelineView::paintRuler(QPainter& painter) {

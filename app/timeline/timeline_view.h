@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -97,6 +98,7 @@ private:
         int fade = 0;
     };
     static constexpr int kFull = 256;
+    static constexpr std::size_t kBlock = 16;
 
     void rebuild();
     void readTimes();
@@ -120,18 +122,26 @@ private:
     void playMoved(double seconds);
 
     void fillColumns(int from, int to);
+    void fillBand(QImage& image, int top, int rows, const QRgb* colour, const std::int32_t* height,
+                  QRgb background);
+    // The columns rounded up to whole blocks of kBlock.
+    [[nodiscard]] int paddedWidth() const noexcept;
+    QImage& bandImage(QSize size);
     void paintLanes(QPainter& painter, const QRect& area);
     void paintLaneLabels(QPainter& painter, const QRect& area);
-    void paintStrip(QPainter& painter);
+    void paintStrip(QPainter& painter, const QRect& area);
+    void paintBoundaries(QPainter& painter);
     void paintRuler(QPainter& painter);
     void paintMusic(QPainter& painter);
-    void paintMarks(QPainter& painter);
 
     TimelineSource source_;
     TimelineScale scale_;
     TimelineLanes lanes_;
     std::vector<Column> columns_;
-    QImage laneImage_;
+    QImage bandImage_;
+    std::vector<QRgb> colours_;
+    std::vector<std::int32_t> heights_;
+    std::vector<QRgb> backgroundRow_;
     bool stale_ = true;
     int selectedFirst_ = 1;
     int selectedLast_ = 1;
