@@ -284,7 +284,11 @@ void TimelineView::mouseMoveEvent(QMouseEvent* event) {
 void TimelineView::mouseReleaseEvent(QMouseEvent* event) {
     if (drag_ && event->button() == Qt::LeftButton) {
         dragTo(timeX(event->position().x()), event->modifiers());
+        // An edge pressed and let go where it was is a click on its step.
+        const bool moved = drag_->now != drag_->before;
+        const int step = drag_->grab.step;
         endDrag(true);
+        if (!moved) chooseStep(step, event->modifiers() & Qt::ShiftModifier);
         updateCursor(event->position().toPoint());
         return;
     }

@@ -115,6 +115,11 @@ private slots:
         QCOMPARE(fixture.form->currentStep(), 2);
         QCOMPARE(std::make_pair(view().selectedFirst(), view().selectedLast()),
                  std::make_pair(2, 4));
+        // A step's edge pressed and let go without moving is a click on the step.
+        const QPoint edge(x(view().scale().blockRight(5)) - 1, stripY());
+        QTest::mouseClick(area(), Qt::LeftButton, {}, edge);
+        QCOMPARE(gridSteps(), std::make_pair(5, 5));
+        QCOMPARE(hold(5), QStringLiteral("10"));
     }
 
     void theGridsSelectionIsMarkedInTheTimeline() {
