@@ -636,6 +636,8 @@ void TimelineView::paintRuler(QPainter& painter) {
     for (int tenths = firstMark; tenths <= end; tenths += every) {
         const int x = viewportX(scale_.xOfTenths(tenths));
         painter.drawLine(x, kRulerHeight - 5, x, kRulerHeight - 1);
+        // A mark left of the edge would show only the end of its text.
+        if (x < kLabelWidth) continue;
         painter.drawText(QRect(x + 3, 0, kRulerGap, kRulerHeight - 2),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromStdString(TimelineScale::rulerText(tenths)));
