@@ -6,12 +6,28 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QVBoxLayout>
+#include <utility>
 
+#include "app/common/program_settings.h"
 #include "app/grid/step_grid.h"
 #include "app/grid/step_table_model.h"
 #include "app/timeline/timeline_view.h"
 #include "table/step_document.h"
+
+namespace {
+
+constexpr char kAreaKey[] = "timeline/area";
+constexpr char kFloatingKey[] = "timeline/floating";
+constexpr char kGeometryKey[] = "timeline/geometry";
+constexpr char kExtentKey[] = "timeline/extent";
+
+[[nodiscard]] bool across(Qt::DockWidgetArea area) {
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+}
+
+}  // namespace
 
 TimelineFeature::TimelineFeature(const WindowParts& parts) : QObject(&parts.window), parts_(parts) {
     dock = new QDockWidget(QStringLiteral("Zeitleiste"), &parts.window);
@@ -35,8 +51,17 @@ TimelineFeature::TimelineFeature(const WindowParts& parts) : QObject(&parts.wind
     view->setObjectName(QStringLiteral("Timeline"));
     column->addWidget(view, 1);
     dock->setWidget(body);
-    parts.window.addDockWidget(Qt::BottomDockWidgetArea, dock);
+    placeFirst();
     dock->hide();
+    connect(dock, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown) {
+            takeKeptSize();
+        } else {
+            keepPlace();
+        }
+    });
+    connect(dock, &QDockWidget::dockLocationChanged, this, [this] { keepPlace(); });
+    connect(dock, &QDockWidget::topLevelChanged, this, [this] { keepPlace(); });
 
     showAction = dock->toggleViewAction();
     showAction->setText(QStringLiteral("&Zeitleiste"));
@@ -78,4 +103,44 @@ void TimelineFeature::markGridSelection() {
     if (!block.isValid()) return;
     view->markSelected(StepTableModel::stepOfRow(block.top()),
                        StepTableModel::stepOfRow(block.bottom()));
+}
+
+TimelineFeature::~TimelineFeature() { keepPlace(); }
+
+void TimelineFeature::placeFirst() {
+    const QSettings settings = programSettings();
+    const auto area = static_cast<Qt::DockWidgetArea>(
+        settings.value(QLatin1String(kAreaKey), int(Qt::BottomDockWidgetArea)).toInt());
+    const bool known = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ||
+                       area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    parts_.window.addDockWidget(known ? area : Qt::BottomDockWidgetArea, dock);
+    if (settings.value(QLatin1String(kFloatingKey), false).toBool()) {
+        dock->setFloating(true);
+        dock->restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
+    }
+}
+
+// The size on its side of the window can be set only once the dock is shown there.
+void TimelineFeature::takeKeptSize() {
+    if (std::exchange(sized_, true) || dock->isFloating()) return;
+    const int extent = programSettings().value(QLatin1String(kExtentKey), 0).toInt();
+    if (extent <= 0) return;
+    const Qt::DockWidgetArea area = parts_.window.dockWidgetArea(dock);
+    parts_.window.resizeDocks({dock}, {extent}, across(area) ? Qt::Horizontal : Qt::Vertical);
+}
+
+void TimelineFeature::keepPlace() {
+    QSettings settings = programSettings();
+    settings.setValue(QLatin1String(kFloatingKey), dock->isFloating());
+    if (dock->isFloating()) {
+        settings.setValue(QLatin1String(kGeometryKey), dock->saveGeometry());
+        return;
+    }
+    const Qt::DockWidgetArea area = parts_.window.dockWidgetArea(dock);
+    // While the window goes, the dock is in no area any more.
+    if (area == Qt::NoDockWidgetArea) return;
+    settings.setValue(QLatin1String(kAreaKey), int(area));
+    // A dock never shown has no size of the user's.
+    if (sized_)
+        settings.setValue(QLatin1String(kExtentKey), across(area) ? dock->width() : dock->height());
 }

@@ -17,6 +17,7 @@ class TimelineFeature : public QObject {
     Q_OBJECT
 public:
     explicit TimelineFeature(const WindowParts& parts);
+    ~TimelineFeature() override;
 
     QDockWidget* dock = nullptr;
     TimelineView* view = nullptr;
@@ -27,6 +28,12 @@ private:
     void selectSteps(int first, int last, int step);
     void setTimes(int step, StepTime time);
     void markGridSelection();
+    // The dock's place (its side of the window and its size there, or floating where it
+    // floats) is kept with the program's settings; whether it is shown is not.
+    void placeFirst();
+    void keepPlace();
+    void takeKeptSize();
 
     WindowParts parts_;
+    bool sized_ = false;
 };

@@ -76,6 +76,26 @@ private slots:
         QVERIFY(!dock->isVisible());
     }
 
+    // Where the user put it, it comes back in the next window; shown or not, it starts hidden.
+    void itsPlaceIsKeptForTheNextWindow() {
+        showSteps({{10, 0}});
+        auto* dock = fixture.child<QDockWidget>("TimelineDock");
+        fixture.form->addDockWidget(Qt::TopDockWidgetArea, dock);
+        fixture.create();
+        dock = fixture.child<QDockWidget>("TimelineDock");
+        QCOMPARE(fixture.form->dockWidgetArea(dock), Qt::TopDockWidgetArea);
+        QVERIFY(!fixture.child<QAction>("Zeitleiste1")->isChecked());
+        dock->setFloating(true);
+        fixture.create();
+        QVERIFY(fixture.child<QDockWidget>("TimelineDock")->isFloating());
+        fixture.child<QDockWidget>("TimelineDock")->setFloating(false);
+        fixture.form->addDockWidget(Qt::BottomDockWidgetArea,
+                                    fixture.child<QDockWidget>("TimelineDock"));
+        fixture.create();
+        QCOMPARE(fixture.form->dockWidgetArea(fixture.child<QDockWidget>("TimelineDock")),
+                 Qt::BottomDockWidgetArea);
+    }
+
     // Hold 10 and dim 5 is 1,5 s wide, what the zoom; the whole animation fits after "Alles
     // zeigen".
     void blocksAreDrawnToScaleAndZoomWithinTheirLimits() {
