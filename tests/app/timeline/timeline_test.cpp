@@ -4,10 +4,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "app/common/current_step.h"
 #include "app/common/music_state.h"
+#include "app/common/play_position.h"
 #include "app/timeline/timeline_view.h"
 #include "fixtures/patch.h"
 #include "form_fixture.h"
@@ -198,6 +200,45 @@ private slots:
         QCOMPARE(hold(1), QStringLiteral("17"));
         drag(rightEdge(), at(1.74));
         QCOMPARE(hold(1), QStringLiteral("18"));
+    }
+
+    // The music's waveform under the lanes, its loud part higher than its quiet one, and the
+    // played position as a line only while the preview plays.
+    void theMusicAndThePlayedPositionAreShown() {
+        showSteps({{20, 0}, {20, 0}});
+        const int withoutMusic = view().viewport()->height();
+        auto* music = fixture.form->findChild<MusicState*>();
+        music->setMusic(QStringLiteral("lied.mp3"), 4);
+        MusicState::Peaks peaks;
+        peaks.seconds = 0.1;
+        peaks.values.assign(40, 0.1f);
+        std::fill(peaks.values.begin() + 20, peaks.values.end(), 1.0f);
+        music->setPeaks(peaks);
+        QApplication::processEvents();
+        const TimelineScale& scale = view().scale();
+        const int bottom = withoutMusic - 1;
+        const auto reach = [&](const QImage& shot, double seconds) {
+            int lit = 0;
+            for (int y = bottom - TimelineView::kMusicHeight + 1; y <= bottom; ++y)
+                if (qGreen(shot.pixel(x(scale.x(seconds)), y)) > 150) ++lit;
+            return lit;
+        };
+        QImage shot = area()->grab().toImage();
+        QVERIFY(reach(shot, 1.0) >= 1);
+        QVERIFY(reach(shot, 3.0) > 4 * reach(shot, 1.0));
+        auto* played = fixture.form->findChild<PlayPosition*>();
+        QVERIFY(played);
+        const auto red = [&](const QImage& image) {
+            const QRgb pixel = image.pixel(x(scale.x(2.5)), view().laneTop(0) + 3);
+            return qRed(pixel) > 180 && qGreen(pixel) < 80;
+        };
+        QVERIFY(!red(shot));
+        played->setSeconds(2.5);
+        QApplication::processEvents();
+        QVERIFY(red(area()->grab().toImage()));
+        played->stop();
+        QApplication::processEvents();
+        QVERIFY(!red(area()->grab().toImage()));
     }
 
     void keysMoveBetweenStepsAndChangeHoldAndDimByATenth() {
