@@ -32,6 +32,7 @@ class GeneratorPanel;
 class StepGrid;
 class PreviewDock;
 class PreviewWindow;
+class RecoveryBar;
 class RecoveryKeeper;
 class UndoActions;
 
@@ -83,7 +84,9 @@ private:
     void buildEditMenu();
     void buildBlockEditing();
     void buildStepMenu();
-    void stepAction(const char* text, const char* objectName, QKeySequence key, Handler handler);
+    // The menu shows the first key.
+    void stepAction(const char* text, const char* objectName, const QList<QKeySequence>& keys,
+                    Handler handler);
     void buildViewMenu();
     void buildGridMenu();
     // Runs one handler of a user event through guarded(), keeping the keyboard in the grid.
@@ -189,6 +192,7 @@ private:
     QAction* loadAction;
     QAction* saveAction;
     QAction* restoreSessionAction;
+    RecoveryBar* recoveryBar;
     QMenu* editMenu;
     QAction* undoAction;
     QAction* redoAction;

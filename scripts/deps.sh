@@ -5,10 +5,10 @@
 # ImageMagick run the window in a real X session, xclip is the other program its clipboard test
 # copies to and from, and LibreOffice Calc (headless) reads what it copies (xauth lets xvfb-run start one for scripts/run.sh); dbus-daemon
 # (dbus-run-session), at-spi2-core and python3-pyatspi read it over the accessibility bus as a
-# screen reader does. rsvg-convert draws the icon sizes; dpkg-dev and
-# file let CPack find the package dependencies; the desktop tools check the installed files. ola
-# brings olad, which the DMX output sends to and its tests start privately; libola-dev is its
-# client library.
+# screen reader does; locales lets a test make a German locale of its own. rsvg-convert draws
+# the icon sizes; dpkg-dev and file let CPack find the package dependencies; the desktop tools
+# check the installed files. ola brings olad, which the DMX output sends to and its tests start
+# privately; libola-dev is its client library.
 set -euo pipefail
 
 packages=(
@@ -19,6 +19,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth evilwm xdotool imagemagick xclip libreoffice-calc-nogui
     dbus-daemon at-spi2-core python3-pyatspi
+    locales
     librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info
 )
 packages+=("$@")
