@@ -356,6 +356,23 @@ void TimelineView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+// The window's shortcuts on the same keys (Alt+Shift+Left and Right shift the channels) give way
+// to the timeline's own while it has the keyboard.
+bool TimelineView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers =
+            key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
+        const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
+        if (arrow && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier ||
+                      modifiers == (Qt::ShiftModifier | Qt::AltModifier))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void TimelineView::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier);
