@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLocale>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/block_editing.h"
 #include "app/grid/step_grid.h"
@@ -17,6 +19,8 @@
 #include "app/panels/spin_control.h"
 #include "app/preview/lamp_field.h"
 #include "app/preview/preview_window.h"
+#include "app/timeline/timeline_view.h"
+#include "fixtures/patch.h"
 #include "named_child.h"
 #include "table/step_limits.h"
 
@@ -210,6 +214,73 @@ private slots:
             frame ^= 1;
             lamps.repaint();
         }
+    }
+
+    // The cell moves above with the timeline docked under the grid: what it repaints of itself
+    // on each move (the current step's block) counted too.
+    void cellMoveAtFullSizeWithTheTimeline() {
+        MainWindow form;
+        fill(form);
+        shownAndActive(form);
+        child<QAction>(form, "Zeitleiste1")->trigger();
+        TimelineView* timeline = child<TimelineView>(form, "Timeline");
+        QVERIFY(QTest::qWaitForWindowExposed(timeline));
+        StepGrid* grid = child<StepGrid>(form, "StringGrid1");
+        grid->setFocus();
+        grid->setCurrentIndex(form.model().index(10, 10));
+        QApplication::processEvents();
+        bool down = true;
+        QBENCHMARK {
+            QWidget* target = grid->editorWidget() ? grid->editorWidget() : grid;
+            QTest::keyClick(target, down ? Qt::Key_Down : Qt::Key_Up);
+            down = !down;
+            repaintGrid(*grid);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        }
+        QCOMPARE(timeline->lanes().laneCount(), 504);
+    }
+
+    // 1000 steps of 168 RGB fixtures, the whole animation in a floating timeline 1920 pixels
+    // wide: as tall as a full HD screen (the lanes that fit it), or tall enough for every lane.
+    static void measureTimelinePaint(int height) {
+        MainWindow form;
+        fillWithBrightness(form);
+        std::vector<Fixture> fixtures;
+        for (int i = 0; i < 168; ++i) {
+            Fixture par;
+            par.name = "Par " + std::to_string(i + 1);
+            par.start = 1 + 3 * i;
+            for (const ChannelRole role : {ChannelRole::Red, ChannelRole::Green, ChannelRole::Blue})
+                par.channels.push_back({role, {}});
+            fixtures.push_back(std::move(par));
+        }
+        form.document().setPatch(Patch(std::move(fixtures)));
+        std::vector<StepTime> times;
+        for (int i = 0; i < 1000; ++i) times.push_back({i % 7 * 3, i % 5 * 2});
+        form.document().setTimes(1, times);
+        shownAndActive(form);
+        child<QAction>(form, "Zeitleiste1")->trigger();
+        auto* dock = child<QDockWidget>(form, "TimelineDock");
+        dock->setFloating(true);
+        TimelineView* timeline = child<TimelineView>(form, "Timeline");
+        dock->resize(1920, height);
+        QVERIFY(QTest::qWaitForWindowExposed(dock));
+        QApplication::processEvents();
+        // Sized by its viewport; without the lanes' scroll bar, where all lanes fit, it widens.
+        for (int i = 0; i < 2; ++i) {
+            dock->resize(dock->width() - timeline->viewport()->width() + 1920, dock->height());
+            QApplication::processEvents();
+        }
+        timeline->showAll();
+        QCOMPARE(timeline->viewport()->width(), 1920);
+        QCOMPARE(timeline->lanes().laneCount(), 168);
+        QVERIFY(timeline->viewport()->height() > height - 120);
+        QBENCHMARK { timeline->viewport()->repaint(); }
+    }
+    void timelineOf1000StepsAnd168FixturesAt1920x1080() { measureTimelinePaint(1080); }
+    void timelineOf1000StepsAnd168FixturesEveryLaneShown() {
+        measureTimelinePaint(TimelineView::kRulerHeight + TimelineView::kStripHeight +
+                             168 * TimelineView::kLaneHeight + 120);
     }
 
     void channelCountFrom2To504() {

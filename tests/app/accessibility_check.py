@@ -6,6 +6,10 @@
 CHECK is one of
   preview  the preview is a dock (role frame or window) in the main window whose lamp field has one child per lamp, named
            "Kanal n" (an RGB lamp "Kanal n–n+2") with its value (values) as its description;
+  timeline "Ansicht → Zeitleiste" shows a list of the steps, each named "Schritt n, 1,5 s" with
+           its hold and dim as its description, the current step the selected item; a click
+           selects another, a drag of a step's right edge with the mouse (xdotool) lengthens
+           its hold and Ctrl+Z takes the drag back;
   close    a client that has read 20 000 cells of a 1000 x 504 table, the table shrunk to one
            step, and the window closed: the program ends with 0 within a second (within
            VAROLUX_CLOSE_SECONDS, where set).
@@ -54,6 +58,17 @@ def animation_file(folder, name, steps):
     for i, channels in enumerate(steps):
         for channel, value in channels.items():
             data[i * RECORD_SIZE + CHANNEL_OFFSET + channel - 1] = value
+    path = os.path.join(folder, name)
+    with open(path, "wb") as out:
+        out.write(data)
+    return path
+
+
+def timed_animation_file(folder, name, times):
+    """times: per step (hold, dim) in tenths."""
+    data = bytearray(RECORD_SIZE * len(times))
+    for i, (hold, dim) in enumerate(times):
+        struct.pack_into("<HH", data, i * RECORD_SIZE, hold, dim)
     path = os.path.join(folder, name)
     with open(path, "wb") as out:
         out.write(data)
@@ -180,6 +195,56 @@ def check_preview(program, folder):
         session.close()
 
 
+def steps_of(timeline):
+    return [(timeline.getChildAtIndex(i).name, timeline.getChildAtIndex(i).description)
+            for i in range(timeline.childCount)]
+
+
+def selected_steps(timeline):
+    return [i + 1 for i in range(timeline.childCount)
+            if timeline.getChildAtIndex(i).getState().contains(pyatspi.STATE_SELECTED)]
+
+
+def check_timeline(program, folder):
+    show = timed_animation_file(folder, "zeit.dmx", [(10, 5), (20, 0), (5, 5)])
+    session = Session(program, [show], folder)
+    try:
+        main = wait_for("the main window", lambda: descendant(
+            session.app, named(pyatspi.ROLE_FRAME, "Varolux Version 1.02"), 1))
+        entry = wait_for("menu entry Zeitleiste", lambda: descendant(
+            main, named(pyatspi.ROLE_MENU_ITEM, "Zeitleiste")))
+        entry.queryAction().doAction(0)
+        timeline = wait_for("the timeline as a list", lambda: descendant(
+            main, named(pyatspi.ROLE_LIST, "Zeitleiste")))
+        steps = [("Schritt 1, 1,5 s", "Haltezeit 1,0 s, Dimmzeit 0,5 s"),
+                 ("Schritt 2, 2,0 s", "Haltezeit 2,0 s, Dimmzeit 0,0 s"),
+                 ("Schritt 3, 1,0 s", "Haltezeit 0,5 s, Dimmzeit 0,5 s")]
+        wait_for(f"the steps {steps}", lambda: steps_of(timeline) == steps, 5)
+        wait_for("step 1 selected", lambda: selected_steps(timeline) == [1], 5)
+        print(f"timeline: {steps_of(timeline)}")
+
+        main_window = session.window("Varolux Version 1.02")
+        session.xdotool("windowactivate", "--sync", main_window)
+        session.click(timeline.getChildAtIndex(2))
+        wait_for("step 3 selected after a click", lambda: selected_steps(timeline) == [3], 5)
+
+        x, y, width, height = timeline.getChildAtIndex(0).queryComponent().getExtents(
+            pyatspi.DESKTOP_COORDS)
+        edge, middle = x + width - 1, y + height // 2
+        session.xdotool("mousemove", str(edge), str(middle), "mousedown", "1")
+        for step in range(1, 6):
+            session.xdotool("mousemove", str(edge + 10 * step), str(middle))
+        session.xdotool("mouseup", "1")
+        longer = wait_for("step 1 longer after the drag of its right edge", lambda: (
+            lambda name: name if name != steps[0][0] else None)(timeline.getChildAtIndex(0).name),
+            5)
+        print(f"dragged: {longer}, {timeline.getChildAtIndex(0).description}")
+        session.xdotool("key", "--clearmodifiers", "ctrl+z")
+        wait_for("the drag undone", lambda: steps_of(timeline) == steps, 5)
+    finally:
+        session.close()
+
+
 def check_close(program, folder):
     # 1000 steps, every channel up to 504 in use.
     full = animation_file(folder, "full.dmx", [{c: (s + c) % 255 + 1 for c in range(1, 505)}
@@ -224,7 +289,7 @@ def check_close(program, folder):
         session.close()
 
 
-CHECKS = {"preview": check_preview, "close": check_close}
+CHECKS = {"preview": check_preview, "timeline": check_timeline, "close": check_close}
 
 
 def main():
