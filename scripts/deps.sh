@@ -8,13 +8,14 @@
 # screen reader does. rsvg-convert draws the icon sizes; dpkg-dev and
 # file let CPack find the package dependencies; the desktop tools check the installed files. ola
 # brings olad, which the DMX output sends to and its tests start privately; libola-dev is its
-# client library.
+# client library. qlcplus-data is the library of fixture definitions the fixture tests and the
+# library benchmark read.
 set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-translations-l10n
-    ola libola-dev
+    ola libola-dev qlcplus-data
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth evilwm xdotool imagemagick xclip
