@@ -1,3 +1,4 @@
+#include "app/fixture_management.h"
 #include "app/window_parts.h"
 
-void attachFeatures(const WindowParts& parts) { static_cast<void>(parts); }
+void attachFeatures(const WindowParts& parts) { new FixtureManagement(parts); }

@@ -125,6 +125,9 @@ public:
     // as it is: whoever builds it keeps its fixtures apart and within the channels.
     TableChange setPatch(Patch patch);
     TableChange setMusic(std::string path);
+    // The patch as setPatch takes it, the channel count grown first to the last channel a fixture
+    // holds where it is smaller, in the same step.
+    TableChange setPatchGrowing(Patch patch);
     // Writes a received DMX frame into the step: slot i into channel i, for every channel of the
     // count. Slots past the count that are not 0 first grow the count to the highest of them (at
     // most kMaxChannels).
