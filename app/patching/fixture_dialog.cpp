@@ -120,6 +120,10 @@ FixtureDialog::FixtureDialog(Purpose purpose, FixtureCatalogue& catalogue, const
     layout->addWidget(problemLabel);
     layout->addWidget(buttons);
 
+    QWidget* const order[] = {searchField, typeTree, nameField,    startField,
+                              countField,  okButton, cancelButton, openDefinitionButton};
+    for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+
     connect(searchField, &QLineEdit::textChanged, this, &FixtureDialog::searchChanged);
     connect(typeTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FixtureDialog::typePicked);
@@ -170,8 +174,12 @@ void FixtureDialog::fillTypes() {
             model = new QStandardItem(text(type.model));
             maker->appendRow(model);
         }
+        const int channels = type.channelCount();
         auto* mode = new QStandardItem(
-            QStringLiteral("%1 (%2 Kanäle)").arg(text(type.mode)).arg(type.channelCount()));
+            QStringLiteral("%1 (%2 %3)")
+                .arg(text(type.mode))
+                .arg(channels)
+                .arg(channels == 1 ? QStringLiteral("Kanal") : QStringLiteral("Kanäle")));
         mode->setData(static_cast<int>(i), kTypeRole);
         mode->setAccessibleText(mode->text());
         model->appendRow(mode);
