@@ -152,6 +152,8 @@ void FixedSizeHeader::paintSection(QPainter* painter, const QRect& rect, int log
         QHeaderView::paintSection(&section, QRect(QPoint(0, 0), rect.size()), logicalIndex);
         const int fixture = fixtureIndex(logicalIndex);
         if (fixture >= 0) {
+            // The style gives back an empty clip region where it found none, hiding the rest.
+            section.setClipping(false);
             const QColor band = kFixtureBands[fixture % 2];
             section.fillRect(QRect(0, thickness_, rect.width(), rect.height() - thickness_), band);
             QColor edge = band;

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -192,9 +193,9 @@ private slots:
         QCOMPARE(focused(), dialog.fixtureTable);
         dialog.fixtureTable->setCurrentCell(0, 0);
 
-        dialog.removeButton->setFocus();
-        press(&dialog, Qt::Key_Space);
-        QCOMPARE(document().patch().size(), 2);
+        // A mnemonic clicks its button once the button has shown itself pressed.
+        press(&dialog, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(document().patch().size(), 2);
         QCOMPARE(document().patch().fixtures()[0].name, std::string("Links"));
         QCOMPARE(document().nextUndo()->kind, EditKind::Patch);
         document().undo();
@@ -232,6 +233,17 @@ private slots:
                 QString());
         }
         QCOMPARE(f_.text(kFirstChannelCol + 1, 0), QStringLiteral("Kanal 2"));
+
+        // Neighbouring fixtures lie on bands of different shades, a plain channel on none.
+        const QImage picture = header->grab().toImage();
+        const auto bandAt = [&](int channel) {
+            const int x = header->sectionViewportPosition(sectionOf(channel)) + 4;
+            return picture.pixelColor(x, header->height() - 2);
+        };
+        QCOMPARE(bandAt(1), bandAt(3));
+        QVERIFY(bandAt(3) != bandAt(4));
+        QCOMPARE(bandAt(1), bandAt(8));
+        if (document().channels() >= 12) QVERIFY(bandAt(12) != bandAt(1));
 
         // The fixture's line selects its columns in every step; the label line the one column.
         const QRect section(header->sectionViewportPosition(sectionOf(5)), 0,
