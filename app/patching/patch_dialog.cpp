@@ -119,9 +119,15 @@ void PatchDialog::openFixtureDialog(int editing) {
     });
     connect(fixtureDialog_, &QObject::destroyed, this, [this] {
         fixtureDialog_ = nullptr;
-        fixtureTable->setFocus();
+        takeKeyboard();
     });
     fixtureDialog_->open();
+}
+
+void PatchDialog::takeKeyboard() {
+    // The change went through the main window, which may have taken the activation back.
+    activateWindow();
+    fixtureTable->setFocus();
 }
 
 void PatchDialog::removeClicked() {
@@ -131,4 +137,5 @@ void PatchDialog::removeClicked() {
     fixtures.erase(fixtures.begin() + row);
     change_(Patch(std::move(fixtures)));
     showPatch();
+    takeKeyboard();
 }

@@ -41,6 +41,7 @@ private:
     void removeClicked();
     void openFixtureDialog(int editing);
     void updateButtons();
+    void takeKeyboard();
 
     FixtureCatalogue& catalogue_;
     PatchSource patch_;
