@@ -81,6 +81,9 @@ QString editName(EditKind kind) {
         case EditKind::Times:
             name = "Zeit ändern";
             break;
+        case EditKind::New:
+            name = "Neu";
+            break;
     }
     return QString::fromUtf8(name);
 }

@@ -39,6 +39,7 @@ enum class EditKind : std::uint8_t {
     Patch,
     Music,
     Times,
+    New,
 };
 
 struct SetupChange {

@@ -4,7 +4,7 @@
     dbus-run-session -- accessibility_check.py VAROLUX CHECK...
 
 CHECK is one of
-  preview  the preview is a window (role frame) whose lamp field has one child per lamp, named
+  preview  the preview is a dock (role frame or window) in the main window whose lamp field has one child per lamp, named
            "Kanal n" (an RGB lamp "Kanal n–n+2") with its value (values) as its description;
   patch    a fixture added by keyboard through Geräte → Geräte verwalten …: its channels'
            column headers read both lines ("Kanal 1, Par / Rot"), and its lamp in the preview is
@@ -140,6 +140,10 @@ def descendant(root, predicate, depth=12):
     return None
 
 
+# Qt gives a dock widget the role of a window.
+DOCK_ROLES = (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW)
+
+
 def named(role, name):
     return lambda a: a.getRole() == role and a.name == name
 
@@ -158,8 +162,8 @@ def check_preview(program, folder):
         entry = wait_for("menu entry Vorschau", lambda: descendant(
             main, named(pyatspi.ROLE_MENU_ITEM, "Vorschau")))
         entry.queryAction().doAction(0)
-        preview = wait_for("the preview as a window (frame) of the program", lambda: descendant(
-            session.app, named(pyatspi.ROLE_FRAME, "Vorschau"), 1))
+        preview = wait_for("the preview docked in the main window", lambda: descendant(
+            main, lambda a: a.name == "Vorschau" and a.getRole() in DOCK_ROLES))
         field = wait_for("the lamp field", lambda: descendant(preview, lambda a: a.name == "Lampen"))
         single = [(f"Kanal {n}", str(v)) for n, v in enumerate([255, 0, 128, 0, 0, 0, 7], 1)]
         wait_for(f"the lamps {single}", lambda: lamps(field) == single, 5)
@@ -220,8 +224,8 @@ def check_patch(program, folder):
         view = wait_for("menu entry Vorschau", lambda: descendant(
             main, named(pyatspi.ROLE_MENU_ITEM, "Vorschau")))
         view.queryAction().doAction(0)
-        preview = wait_for("the preview", lambda: descendant(
-            session.app, named(pyatspi.ROLE_FRAME, "Vorschau"), 1))
+        preview = wait_for("the preview docked in the main window", lambda: descendant(
+            main, lambda a: a.name == "Vorschau" and a.getRole() in DOCK_ROLES))
         field = wait_for("the lamp field", lambda: descendant(preview, lambda a: a.name == "Lampen"))
         # Dimmer 255 over red 128: the red as it is; channels 6 and 7 plain lamps.
         shown = [("Par", "#800000"), ("Kanal 6", "0"), ("Kanal 7", "7")]
