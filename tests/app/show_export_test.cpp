@@ -60,7 +60,7 @@ private slots:
         QStringList menus;
         for (QAction* action : f_.form->menuBar()->actions()) menus << action->text().remove('&');
         QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
-                                     "Schritt", "Ansicht"}));
+                                     "Schritt", QString::fromUtf8("Geräte"), "Ansicht"}));
         QCOMPARE(f_.child<QMenu>("Datei1")->actions().last(),
                  f_.child<QAction>("AlsOLAShowexportieren1"));
         QCOMPARE(f_.child<QAction>("AlsOLAShowexportieren1")->text().remove('&'),
