@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <utility>
 
@@ -52,7 +53,11 @@ void FixedSizeHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int lo
     if (logicalIndex == marked_) option->text = markedText(option->text);
     if (lines_ > 1) {
         const QString line = fixtureLine(logicalIndex);
-        if (!line.isEmpty()) option->text += u'\n' + line;
+        // A narrow column shows where its line goes on; the screen reader reads it whole.
+        const int room = sectionSize(logicalIndex) -
+                         2 * style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+        if (!line.isEmpty())
+            option->text += u'\n' + fontMetrics().elidedText(line, Qt::ElideRight, room);
     }
 }
 

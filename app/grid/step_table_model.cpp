@@ -105,7 +105,7 @@ QVariant StepTableModel::channelHeaderData(int section, int role) const {
     const Patch& patch = document_.patch();
     const int index = patch.indexAt(channel);
     if (role == kFixtureIndexRole) return index;
-    if (index < 0) return role == Qt::AccessibleTextRole ? QVariant() : QVariant(QString());
+    if (index < 0) return role == kFixtureLineRole ? QVariant(QString()) : QVariant();
     const Fixture& fixture = patch.fixtures()[std::size_t(index)];
     if (role == kFixtureSectionsRole) {
         const int first = columnOfTableColumn(fixture.start + kFirstChannelCol - 1);
@@ -122,7 +122,7 @@ QVariant StepTableModel::headerData(int section, Qt::Orientation orientation, in
     if (section < 0) return {};
     if (orientation == Qt::Horizontal &&
         (role == kFixtureLineRole || role == kFixtureIndexRole || role == kFixtureSectionsRole ||
-         role == Qt::AccessibleTextRole)) {
+         role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)) {
         if (tableColumnOf(section) < kFirstChannelCol) return {};
         return channelHeaderData(section, role);
     }

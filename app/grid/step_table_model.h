@@ -34,7 +34,8 @@ public:
 
     // What a channel's header shows under its label: its fixture's name and the channel's role
     // ("Par 2 / Rot"), empty for a channel in no fixture; which fixture of the patch holds it
-    // (-1 for none); and the first and last sections of that fixture's columns as a QPoint.
+    // (-1 for none); and the first and last sections of that fixture's columns as a QPoint. Its
+    // accessible text and tool tip are both lines ("Kanal 4, Par 2 / Rot").
     static constexpr int kFixtureLineRole = Qt::UserRole + 1;
     static constexpr int kFixtureIndexRole = Qt::UserRole + 2;
     static constexpr int kFixtureSectionsRole = Qt::UserRole + 3;

@@ -225,6 +225,8 @@ private slots:
                      QString::fromUtf8(c.line));
             QCOMPARE(model.headerData(section, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
                      label + QStringLiteral(", ") + QString::fromUtf8(c.line));
+            QCOMPARE(model.headerData(section, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                     label + QStringLiteral(", ") + QString::fromUtf8(c.line));
         }
         if (document().channels() > 11) {
             QCOMPARE(
