@@ -25,6 +25,7 @@
 #include "app/app_texts.h"
 #include "app/block_editing.h"
 #include "app/dialogs.h"
+#include "app/menu_keyboard.h"
 #include "app/panels/chase_panel.h"
 #include "app/panels/colour_sweep_panel.h"
 #include "app/panels/control_panel.h"
@@ -49,6 +50,7 @@
 #include "app/panels/spin_control.h"
 #include "app/preview/preview_dock.h"
 #include "app/preview/preview_window.h"
+#include "app/recovery_bar.h"
 #include "app/recovery_keeper.h"
 #include "app/undo_actions.h"
 #include "app/window_parts.h"
@@ -225,6 +227,7 @@ void MainWindow::buildMenus() {
     buildStepMenu();
     buildViewMenu();
     buildGridMenu();
+    menuKeyboard_ = new MenuKeyboard(*menuBar());
 }
 
 void MainWindow::buildSequencesMenu() {
@@ -306,6 +309,7 @@ void MainWindow::startRecovery() {
     connect(model_, &QAbstractItemModel::columnsInserted, this, changed);
     connect(model_, &QAbstractItemModel::columnsRemoved, this, changed);
     showOfferedSession();
+    recoveryBar = new RecoveryBar(*recovery_, *restoreSessionAction, *grid);
 }
 
 void MainWindow::showOfferedSession() {
@@ -371,40 +375,46 @@ void MainWindow::buildBlockEditing() {
 }
 
 // The step operations of the panel and the grid's context menu. Their keys work in the whole
-// window, the open editor included: none of them is a key of a text field.
+// window, the open editor included: none of them is a key of a text field. The first key of each
+// is one that GNOME, KDE Plasma, Xfce and evilwm leave to programs; the Ctrl+Alt one, which
+// several of them take for themselves, stays second.
 void MainWindow::buildStepMenu() {
     stepMenu = menuBar()->addMenu(QStringLiteral("&Schritt"));
     stepMenu->setObjectName(QStringLiteral("Schritt1"));
+    constexpr auto kAltShift = Qt::ALT | Qt::SHIFT;
+    constexpr auto kCtrlShift = Qt::CTRL | Qt::SHIFT;
     constexpr auto kCtrlAlt = Qt::CTRL | Qt::ALT;
-    constexpr auto kCtrlShiftAlt = Qt::CTRL | Qt::SHIFT | Qt::ALT;
     stepAction("Kanäle nach &rechts schieben", "Kanlenachrechtsschieben1",
-               QKeySequence(kCtrlAlt | Qt::Key_Right), &MainWindow::shiftRightClicked);
+               {kAltShift | Qt::Key_Right, kCtrlAlt | Qt::Key_Right},
+               &MainWindow::shiftRightClicked);
     stepAction("Kanäle nach &links schieben", "Kanlenachlinksschieben1",
-               QKeySequence(kCtrlAlt | Qt::Key_Left), &MainWindow::shiftLeftClicked);
+               {kAltShift | Qt::Key_Left, kCtrlAlt | Qt::Key_Left}, &MainWindow::shiftLeftClicked);
     stepAction("Kanäle nach rechts r&otieren", "Kanlenachrechtsrotieren1",
-               QKeySequence(kCtrlShiftAlt | Qt::Key_Right), &MainWindow::rotateRightClicked);
+               {kCtrlShift | Qt::Key_R, kCtrlAlt | Qt::SHIFT | Qt::Key_Right},
+               &MainWindow::rotateRightClicked);
     stepAction("Kanäle nach links ro&tieren", "Kanlenachlinksrotieren1",
-               QKeySequence(kCtrlShiftAlt | Qt::Key_Left), &MainWindow::rotateLeftClicked);
+               {kCtrlShift | Qt::Key_L, kCtrlAlt | Qt::SHIFT | Qt::Key_Left},
+               &MainWindow::rotateLeftClicked);
     stepMenu->addSeparator();
     stepAction("In den Schritt dar&unter kopieren", "IndenSchrittdarunterkopieren1",
-               QKeySequence(kCtrlAlt | Qt::Key_Down), &MainWindow::copyDownClicked);
+               {kAltShift | Qt::Key_Down, kCtrlAlt | Qt::Key_Down}, &MainWindow::copyDownClicked);
     stepAction("In den Schritt darü&ber kopieren", "IndenSchrittdarberkopieren1",
-               QKeySequence(kCtrlAlt | Qt::Key_Up), &MainWindow::copyUpClicked);
+               {kAltShift | Qt::Key_Up, kCtrlAlt | Qt::Key_Up}, &MainWindow::copyUpClicked);
     stepMenu->addSeparator();
-    stepAction("Zeile &einfügen", "Zeileeinfgen1", QKeySequence(kCtrlAlt | Qt::Key_I),
+    stepAction("Zeile &einfügen", "Zeileeinfgen1", {kCtrlShift | Qt::Key_I, kCtrlAlt | Qt::Key_I},
                &MainWindow::insertStepTriggered);
-    stepAction("Zeile lö&schen", "Zeilelschen1", QKeySequence(kCtrlAlt | Qt::Key_D),
+    stepAction("Zeile lö&schen", "Zeilelschen1", {kCtrlShift | Qt::Key_D, kCtrlAlt | Qt::Key_D},
                &MainWindow::deleteStepTriggered);
     stepMenu->addSeparator();
-    stepAction("RGB-&Farbe einstellen …", "RGBFarbeeinstellen1", QKeySequence(kCtrlAlt | Qt::Key_F),
-               &MainWindow::colourClicked);
+    stepAction("RGB-&Farbe einstellen …", "RGBFarbeeinstellen1",
+               {kCtrlShift | Qt::Key_F, kCtrlAlt | Qt::Key_F}, &MainWindow::colourClicked);
 }
 
-void MainWindow::stepAction(const char* text, const char* objectName, QKeySequence key,
-                            Handler handler) {
+void MainWindow::stepAction(const char* text, const char* objectName,
+                            const QList<QKeySequence>& keys, Handler handler) {
     QAction* action = stepMenu->addAction(QString::fromUtf8(text));
     action->setObjectName(QLatin1String(objectName));
-    action->setShortcut(key);
+    action->setShortcuts(keys);
     handle(action, &QAction::triggered, handler);
 }
 
@@ -606,6 +616,7 @@ void MainWindow::showGeneratorPanel(QTabWidget* panel) {
     }
     panel->show();
     panel->raise();
+    menuKeyboard_->intoPanel(*panel);
 }
 
 void MainWindow::generateClicked() {

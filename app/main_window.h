@@ -29,9 +29,11 @@ class QMenu;
 class StepTableModel;
 enum class FrameUse;
 class GeneratorPanel;
+class MenuKeyboard;
 class StepGrid;
 class PreviewDock;
 class PreviewWindow;
+class RecoveryBar;
 class RecoveryKeeper;
 class UndoActions;
 
@@ -83,7 +85,9 @@ private:
     void buildEditMenu();
     void buildBlockEditing();
     void buildStepMenu();
-    void stepAction(const char* text, const char* objectName, QKeySequence key, Handler handler);
+    // The menu shows the first key.
+    void stepAction(const char* text, const char* objectName, const QList<QKeySequence>& keys,
+                    Handler handler);
     void buildViewMenu();
     void buildGridMenu();
     // Runs one handler of a user event through guarded(), keeping the keyboard in the grid.
@@ -176,6 +180,7 @@ private:
     DmxOutputPanel* dmxOutputPanel_ = nullptr;
     ErrorGuard errorGuard_;
     std::unique_ptr<UndoActions> undoActions_;
+    MenuKeyboard* menuKeyboard_ = nullptr;
 
     // Automation and the tests reach the controls by their object names.
     ControlPanel* controlPanel;
@@ -189,6 +194,7 @@ private:
     QAction* loadAction;
     QAction* saveAction;
     QAction* restoreSessionAction;
+    RecoveryBar* recoveryBar;
     QMenu* editMenu;
     QAction* undoAction;
     QAction* redoAction;

@@ -103,3 +103,7 @@ std::optional<RecoveryState> RecoveryKeeper::takeOver(const EndedSession& sessio
         return std::nullopt;
     }
 }
+
+void RecoveryKeeper::discard(const EndedSession& session) {
+    EndedSessions::remove(session.recoveryPath);
+}

@@ -61,9 +61,10 @@ inline constexpr int kMinRampCells = 3;
 // step); nothing here knows about a window.
 //
 // Every change is a step of the history and can be undone and redone exactly. Each operation is
-// one step. Typing into one cell is one step until another cell is typed into, the refresh that
-// leaving the cell runs ends it; the counts a user sets one after the other are one step. Any
-// other step, an undo, a redo and endVisit() end those two. A refresh outside a step belongs to
+// one step. Typing into one cell is one step until another cell is typed into or the refresh that
+// leaving the cell runs; the counts a user sets one after the other are one step. Any other
+// operation (one that finds nothing to act on as well), a refresh, an undo, a redo and endVisit()
+// end those two. A refresh outside a step belongs to
 // the step last done, which after an undo is the step before the undone one: it brings into the
 // limits what that step, or the undo, left. A refresh that changes something drops the steps that
 // could be redone, as a new step does: each was recorded from the state before the refresh and
@@ -74,7 +75,8 @@ inline constexpr int kMinRampCells = 3;
 // listener hears the change it returns (a paste each of its changes in order, an undo or a redo
 // its table change), with the step already in the history; then the history listener hears that
 // the steps to undo and redo may be others, as it does after endVisit() and clearHistory(). An
-// operation that finds nothing to act on (an empty block, a ramp too short) announces nothing.
+// operation that finds nothing to act on (an empty block, a ramp too short) announces no change;
+// the history listener hears of the step it ended.
 // What a listener throws comes out of the call that announced; the document has changed by then
 // and stays whole.
 class StepDocument {
@@ -185,6 +187,8 @@ public:
 
 private:
     [[nodiscard]] TableChange changeOfCount(Dimensions before);
+    // An operation that found nothing to act on: it ends the step under way all the same.
+    TableChange nothingToDo();
     [[nodiscard]] TableChange cellsOfRows(IndexSpan rows, IndexSpan columns) const;
     [[nodiscard]] TableChange replaced(Dimensions before) const;
     [[nodiscard]] IndexSpan allValueColumns() const noexcept;

@@ -24,6 +24,8 @@ constexpr int kFieldLeft = 152;
 constexpr int kFieldWidth = 121;
 constexpr int kSpinWidth = 15;
 constexpr int kControlHeight = 21;
+constexpr int kUnitGap = 4;
+constexpr int kUnitWidth = 12;
 constexpr int kNoteGap = 12;
 constexpr int kLowestNoteTop = 160;
 constexpr int kButtonTop = 200;
@@ -80,6 +82,14 @@ PatternPanel::CountRow PatternPanel::addCountRow(int index, const char* caption,
     spin->setGeometry(kFieldLeft + kFieldWidth, rowTop(index), kSpinWidth, kControlHeight);
     spin->writePosition();
     return {addCaption(index, caption, qPrintable(named(names, "Label")), field), field, spin};
+}
+
+QLabel* PatternPanel::addUnit(int index, const char* unit, const char* objectName) {
+    QLabel* label = placedLabel(page, unit,
+                                {kFieldLeft + kFieldWidth + kSpinWidth + kUnitGap,
+                                 rowTop(index) + kCaptionDrop, kUnitWidth, kCaptionHeight});
+    label->setObjectName(QLatin1String(objectName));
+    return label;
 }
 
 void PatternPanel::finish(int rows, const char* names) {

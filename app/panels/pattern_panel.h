@@ -38,6 +38,8 @@ protected:
     QLabel* addCaption(int index, const char* text, const char* objectName, QWidget* control);
     CountRow addCountRow(int index, const char* caption, const char* names, int min, int max,
                          int initial);
+    // The unit after a row's control, such as "°".
+    QLabel* addUnit(int index, const char* unit, const char* objectName);
     // Puts the note and the buttons below `rows` rows, names them and makes the panel as wide
     // as its texts need.
     void finish(int rows, const char* names);

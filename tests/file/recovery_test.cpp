@@ -3,16 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
-#include "file_test_support.h"
 #include "file/recovery_file.h"
 #include "file/recovery_folder.h"
 #include "file/recovery_writer.h"
+#include "file_test_support.h"
 #include "table/step_counts.h"
 #include "table/step_document.h"
 #include "table/step_table.h"
@@ -132,13 +133,45 @@ TEST(RecoveryFile, FlippedByteIsRefusedWhereverItIs) {
     }
 }
 
-// The version field is at offset 8; the checksum, over all before it, in the last four bytes.
-Bytes withVersion(Bytes bytes, std::uint32_t version) {
-    for (int i = 0; i < 4; ++i) bytes[8 + std::size_t(i)] = std::uint8_t(version >> (8 * i));
+// The checksum, over all before it, is in the last four bytes.
+Bytes withSoundChecksum(Bytes bytes) {
     const std::uint32_t sum = crc32(std::span(bytes).first(bytes.size() - 4));
     for (int i = 0; i < 4; ++i)
         bytes[bytes.size() - 4 + std::size_t(i)] = std::uint8_t(sum >> (8 * i));
     return bytes;
+}
+
+// The version field is at offset 8.
+Bytes withVersion(Bytes bytes, std::uint32_t version) {
+    for (int i = 0; i < 4; ++i) bytes[8 + std::size_t(i)] = std::uint8_t(version >> (8 * i));
+    return withSoundChecksum(std::move(bytes));
+}
+
+// A file written by another program, or damaged and summed again, names only texts it holds.
+TEST(RecoveryFile, TextIndexPastTheTextsIsRefusedThoughTheChecksumIsSound) {
+    StepTable table;
+    table.setCell(3, 1, "abc");
+    table.setCell(4, 1, "xyz");
+    const Bytes bytes = encodeRecovery({4, 2, 1'797'000'000, table.snapshot()});
+    // The second text's cell: the text tag, then its index 1 (of two texts).
+    const Bytes secondText{8, 1, 0, 0, 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), secondText.begin(), secondText.end());
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(std::search(at + 1, bytes.end(), secondText.begin(), secondText.end()), bytes.end());
+    const auto index = std::size_t(at - bytes.begin()) + 1;
+    for (const std::uint8_t past : {2, 3, 255}) {
+        Bytes wrong = bytes;
+        wrong[index] = past;
+        try {
+            (void)decodeRecovery(withSoundChecksum(wrong));
+            ADD_FAILURE() << "text index " << int(past) << " of 2 texts loaded";
+        } catch (const RecoveryFileError& error) {
+            EXPECT_STREQ(error.what(), "Text ohne Eintrag");
+        }
+    }
+    Bytes first = bytes;
+    first[index] = 0;
+    EXPECT_EQ(decodeRecovery(withSoundChecksum(first)).table.texts.size(), 2u);
 }
 
 TEST(RecoveryFile, FileOfANewerVersionIsRefusedAsSuch) {
@@ -286,6 +319,26 @@ TEST(RecoveryWriterTest, WritesRemovesAndTakesOver) {
     writer.remove();
     writer.wait();
     EXPECT_FALSE(std::filesystem::exists(writer.recoveryPath()));
+    EXPECT_EQ(warnings.str(), "");
+}
+
+// The write that closing the window asks for comes just before the writer ends: it is done, not
+// dropped by the stopping thread. Done often, since the two race.
+TEST(RecoveryWriterTest, WriteAskedForJustBeforeTheEndIsDone) {
+    const TempFolder temp;
+    const std::string folder = temp.file("varolux");
+    std::ostringstream warnings;
+    for (int i = 0; i < 200; ++i) {
+        const std::string text = "last " + std::to_string(i);
+        std::string path;
+        {
+            RecoveryWriter writer(std::make_unique<RecoverySession>(folder), warnings);
+            path = writer.recoveryPath();
+            writer.write(stateWith(text.c_str()));
+        }
+        ASSERT_TRUE(std::filesystem::exists(path)) << "round " << i;
+        ASSERT_EQ(firstCell(path), text) << "round " << i;
+    }
     EXPECT_EQ(warnings.str(), "");
 }
 
