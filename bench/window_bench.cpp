@@ -21,7 +21,9 @@
 #include "app/preview/preview_window.h"
 #include "app/timeline/timeline_view.h"
 #include "fixtures/patch.h"
+#include "fixtures/builtin_types.h"
 #include "named_child.h"
+#include "table/step_document.h"
 #include "table/step_limits.h"
 
 // How long the window takes, at 1000 steps x 504 channels, from a user's action to the end of
@@ -129,6 +131,23 @@ private slots:
     void cellMoveAtFullSize() {
         MainWindow form;
         fill(form);
+        shownAndActive(form);
+        measureCellMoves(form);
+    }
+
+    // The same with 168 RGB fixtures over the 504 channels: the header's second line and bands.
+    void cellMoveAtFullSizeWithFixtures() {
+        MainWindow form;
+        fill(form);
+        std::vector<Fixture> fixtures;
+        for (int i = 0; i < kMaxChannels / 3; ++i) {
+            Fixture par = builtinFixtureTypes()[1];
+            par.name = "Par " + std::to_string(i + 1);
+            par.start = 3 * i + 1;
+            fixtures.push_back(std::move(par));
+        }
+        form.document().setPatchGrowing(Patch(std::move(fixtures)));
+        QCOMPARE(form.document().patch().size(), 168);
         shownAndActive(form);
         measureCellMoves(form);
     }

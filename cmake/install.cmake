@@ -94,4 +94,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(VAROLUX_DMX)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ola)
 endif()
+# The fixture types of the dialog "Geräte" beyond the built-in ones come from QLC+'s library.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS qlcplus-data)
 include(CPack)

@@ -11,14 +11,16 @@
 # check the installed files, man renders the man page with groff's warnings and lintian judges
 # the package as Debian does. ola brings olad, which the DMX output sends to and its tests start
 # privately; libola-dev is its client library. libxcb1-dev lets the window take the X input
-# focus back after a box. nlohmann-json reads and writes the show file beside an animation.
+# focus back after a box. nlohmann-json reads and writes the show file beside an animation;
+# qlcplus-data is the library of fixture definitions the fixture tests and the library benchmark
+# read.
 set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-translations-l10n
     nlohmann-json3-dev
-    ola libola-dev
+    ola libola-dev qlcplus-data
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     libxcb1-dev

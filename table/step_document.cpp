@@ -274,6 +274,22 @@ TableChange StepDocument::setPatch(Patch patch) {
     return changeSetup(EditKind::Patch, std::move(setup));
 }
 
+TableChange StepDocument::setPatchGrowing(Patch patch) {
+    int needed = 0;
+    for (const Fixture& fixture : patch.fixtures()) needed = std::max(needed, fixture.last());
+    needed = std::min(needed, kMaxChannels);
+    if (needed <= channels()) return setPatch(std::move(patch));
+    ShowSetup setup = setup_;
+    setup.patch = std::move(patch);
+    Step recorded(*this, EditKind::Patch, -1, -1);
+    const Dimensions before = dimensions();
+    counts_.setChannels(needed);
+    TableChange change = changeOfCount(before);
+    takeSetup(std::move(setup));
+    change.setup = true;
+    return recorded.done(change);
+}
+
 TableChange StepDocument::setMusic(std::string path) {
     ShowSetup setup = setup_;
     setup.music = std::move(path);

@@ -133,6 +133,9 @@ public:
     // as it is: whoever builds it keeps its fixtures apart and within the channels.
     TableChange setPatch(Patch patch);
     TableChange setMusic(std::string path);
+    // The patch as setPatch takes it, the channel count grown first to the last channel a fixture
+    // holds where it is smaller, in the same step.
+    TableChange setPatchGrowing(Patch patch);
     // The table as a new program shows it: kInitialSteps steps of kInitialChannels channels,
     // refreshed, and no cell kept outside them; no patch and no music.
     TableChange startNew();

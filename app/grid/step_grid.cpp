@@ -43,7 +43,7 @@ StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
     top->setSectionResizeMode(QHeaderView::Fixed);
     top->setDefaultSectionSize(kColumnWidth);
     top->setMinimumSectionSize(kColumnWidth);
-    top->setFixedHeight(kRowHeight);
+    static_cast<FixedSizeHeader*>(top)->setLineThickness(kRowHeight);
     top->setSectionsClickable(false);
     top->setHighlightSections(false);
     QHeaderView* left = verticalHeader();

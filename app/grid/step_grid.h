@@ -67,6 +67,9 @@ public:
     // no selectingCell().
     void selectBlockQuietly(const QModelIndex& current, const QModelIndex& from,
                             const QModelIndex& to);
+    // Selects the columns from `first` to `last` in every step, as a click on a fixture's line of
+    // the header does.
+    void selectColumns(int first, int last);
     // The keys that reach the window's shortcuts even from the open editor.
     void setWindowKeys(std::function<bool(const QKeyEvent&)> takes) {
         windowKeys_ = std::move(takes);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/grid/fixed_size_header.h"
 #include "app/grid/step_grid.h"
 
 // A block is selected from the cell that was current when it started, its anchor. Shift+click
@@ -20,6 +21,17 @@ void StepGrid::enableHeaderSelection() {
         header->setSectionsClickable(true);
         connect(header, &QHeaderView::sectionClicked, this, [this] { openEditorOnCurrent(); });
     }
+    connect(static_cast<FixedSizeHeader*>(horizontalHeader()), &FixedSizeHeader::fixtureLineClicked,
+            this, [this](int first, int last) { selectColumns(first, last); });
+}
+
+void StepGrid::selectColumns(int first, int last) {
+    const int rows = model()->rowCount();
+    if (rows <= 0 || first < 0 || last >= model()->columnCount()) return;
+    const int row = std::max(currentIndex().row(), 0);
+    selectBlockQuietly(model()->index(row, first), model()->index(0, first),
+                       model()->index(rows - 1, last));
+    openEditorOnCurrent();
 }
 
 QItemSelectionRange StepGrid::selectedBlock() const {

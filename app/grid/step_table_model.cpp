@@ -1,11 +1,13 @@
 #include "app/grid/step_table_model.h"
 
 #include <QBrush>
+#include <QPoint>
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
 #include "app/grid/cell_tint.h"
+#include "fixtures/role_labels.h"
 #include "table/step_document.h"
 #include "table/step_limits.h"
 #include "table/value_rules.h"
@@ -96,8 +98,35 @@ Qt::ItemFlags StepTableModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
+bool StepTableModel::hasPatch() const { return !document_.patch().empty(); }
+
+QVariant StepTableModel::channelHeaderData(int section, int role) const {
+    const int channel = tableColumnOf(section) - kFirstChannelCol + 1;
+    const Patch& patch = document_.patch();
+    const int index = patch.indexAt(channel);
+    if (role == kFixtureIndexRole) return index;
+    if (index < 0) return role == kFixtureLineRole ? QVariant(QString()) : QVariant();
+    const Fixture& fixture = patch.fixtures()[std::size_t(index)];
+    if (role == kFixtureSectionsRole) {
+        const int first = columnOfTableColumn(fixture.start + kFirstChannelCol - 1);
+        return QPoint(first, first + fixture.channelCount() - 1);
+    }
+    const ChannelRole channelRole = fixture.channels[std::size_t(channel - fixture.start)].role;
+    const QString line = QString::fromStdString(fixture.name) + QStringLiteral(" / ") +
+                         QString::fromUtf8(roleLabel(channelRole));
+    if (role == kFixtureLineRole) return line;
+    return cellText(tableColumnOf(section), 0) + QStringLiteral(", ") + line;
+}
+
 QVariant StepTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || section < 0) return {};
+    if (section < 0) return {};
+    if (orientation == Qt::Horizontal &&
+        (role == kFixtureLineRole || role == kFixtureIndexRole || role == kFixtureSectionsRole ||
+         role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)) {
+        if (tableColumnOf(section) < kFirstChannelCol) return {};
+        return channelHeaderData(section, role);
+    }
+    if (role != Qt::DisplayRole) return {};
     return orientation == Qt::Horizontal ? cellText(tableColumnOf(section), 0)
                                          : cellText(0, tableRowOf(section));
 }

@@ -32,6 +32,15 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // What a channel's header shows under its label: its fixture's name and the channel's role
+    // ("Par 2 / Rot"), empty for a channel in no fixture; which fixture of the patch holds it
+    // (-1 for none); and the first and last sections of that fixture's columns as a QPoint. Its
+    // accessible text and tool tip are both lines ("Kanal 4, Par 2 / Rot").
+    static constexpr int kFixtureLineRole = Qt::UserRole + 1;
+    static constexpr int kFixtureIndexRole = Qt::UserRole + 2;
+    static constexpr int kFixtureSectionsRole = Qt::UserRole + 3;
+    [[nodiscard]] bool hasPatch() const;
+
     // Shows the whole document again, after a fault that may have cut a change short.
     void showWholeTable();
 
@@ -64,6 +73,7 @@ private:
     void announceCells(const TableChange& change);
     [[nodiscard]] int tableRowOf(int modelRow) const;
     [[nodiscard]] QString cellText(int col, int row) const;
+    [[nodiscard]] QVariant channelHeaderData(int section, int role) const;
 
     StepDocument& document_;
     Guard guard_;

@@ -1,12 +1,17 @@
 #include "app/preview/lamp_field.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 #include "app/preview/accessible_factory.h"
+#include "app/preview/lamp_patch_source.h"
+#include "fixtures/lamp_mixing.h"
 #include "table/step_limits.h"
 
 namespace {
@@ -16,6 +21,9 @@ constexpr int kLampDiameter = 24;
 constexpr int kLabelGap = 2;
 constexpr int kCellGap = 8;
 constexpr int kMargin = 6;
+constexpr int kHeadGap = 4;
+// Over a patch the stage keeps room for this many rows of lamps, to put lamps in their places.
+constexpr int kStageRows = 4;
 const QColor kStage(28, 28, 30);
 const QColor kLabelColour(200, 200, 200);
 const QColor kLampOutline(96, 96, 100);
@@ -58,34 +66,81 @@ void LampField::setGrouping(LampGrouping grouping) {
     changeShape();
 }
 
-int LampField::lampCount() const noexcept {
+void LampField::setPatch(const Patch& patch) {
+    if (patch == patch_ && dragged_ < 0) return;
+    patch_ = patch;
+    dragged_ = -1;
+    dragPlace_.reset();
+    changeShape();
+}
+
+void LampField::arrangeLamps() {
+    lamps_.clear();
     const int channels = static_cast<int>(values_.size());
-    if (grouping_ == LampGrouping::Single) return channels;
-    return channels / kChannelsPerRgbLamp + channels % kChannelsPerRgbLamp;
+    if (patch_.empty()) {
+        const bool rgb = grouping_ == LampGrouping::Rgb;
+        const int triples = rgb ? channels / kChannelsPerRgbLamp : 0;
+        for (int i = 0; i < triples; ++i)
+            lamps_.push_back({-1, 0, i * kChannelsPerRgbLamp + 1, kChannelsPerRgbLamp, 0});
+        for (int channel = triples * kChannelsPerRgbLamp + 1; channel <= channels; ++channel)
+            lamps_.push_back({-1, 0, channel, 1, 0});
+    } else {
+        for (int channel = 1; channel <= channels; ++channel) {
+            const int index = patch_.indexAt(channel);
+            if (index < 0) {
+                lamps_.push_back({-1, 0, channel, 1, 0});
+                continue;
+            }
+            const Fixture& fixture = patch_.fixtures()[std::size_t(index)];
+            if (channel != fixture.start) continue;
+            for (int head = 0; head < fixture.lampCount(); ++head)
+                lamps_.push_back({index, head, fixture.start, fixture.channelCount(), 0});
+        }
+    }
+    int cell = 0;
+    for (Lamp& lamp : lamps_) lamp.cell = lamp.fixture >= 0 && placeOf(lamp.fixture) ? -1 : cell++;
 }
 
-int LampField::firstChannel(int lamp) const noexcept {
-    if (grouping_ == LampGrouping::Single) return lamp + 1;
-    const int triples = static_cast<int>(values_.size()) / kChannelsPerRgbLamp;
-    if (lamp < triples) return lamp * kChannelsPerRgbLamp + 1;
-    return triples * kChannelsPerRgbLamp + (lamp - triples) + 1;
-}
+int LampField::lampCount() const noexcept { return static_cast<int>(lamps_.size()); }
 
-int LampField::channelCount(int lamp) const noexcept {
-    if (grouping_ == LampGrouping::Single) return 1;
-    const int triples = static_cast<int>(values_.size()) / kChannelsPerRgbLamp;
-    return lamp < triples ? kChannelsPerRgbLamp : 1;
+int LampField::firstChannel(int lamp) const noexcept { return lamps_[std::size_t(lamp)].first; }
+
+int LampField::channelCount(int lamp) const noexcept { return lamps_[std::size_t(lamp)].count; }
+
+int LampField::fixtureOf(int lamp) const noexcept { return lamps_[std::size_t(lamp)].fixture; }
+
+int LampField::headOf(int lamp) const noexcept { return lamps_[std::size_t(lamp)].head; }
+
+std::optional<StagePlace> LampField::placeOf(int fixture) const {
+    if (fixture == dragged_ && dragPlace_) return dragPlace_;
+    if (fixture < 0 || fixture >= patch_.size()) return std::nullopt;
+    return patch_.fixtures()[std::size_t(fixture)].stage;
 }
 
 QString LampField::label(int lamp) const {
+    const Lamp& shown = lamps_[std::size_t(lamp)];
+    if (shown.fixture >= 0) {
+        const Fixture& fixture = patch_.fixtures()[std::size_t(shown.fixture)];
+        QString name = QString::fromStdString(fixture.name);
+        if (fixture.lampCount() > 1) name += u' ' + QString::number(shown.head + 1);
+        return fontMetrics().elidedText(name, Qt::ElideMiddle, cell_.width() - kCellGap / 2);
+    }
     const int first = firstChannel(lamp);
     if (channelCount(lamp) == 1) return QString::number(first);
     return QStringLiteral("%1\u2013%2").arg(first).arg(first + channelCount(lamp) - 1);
 }
 
-QString LampField::lampName(int lamp) const { return QStringLiteral("Kanal ") + label(lamp); }
+QString LampField::lampName(int lamp) const {
+    const Lamp& shown = lamps_[std::size_t(lamp)];
+    if (shown.fixture < 0) return QStringLiteral("Kanal ") + label(lamp);
+    const Fixture& fixture = patch_.fixtures()[std::size_t(shown.fixture)];
+    QString name = QString::fromStdString(fixture.name);
+    if (fixture.lampCount() > 1) name += QStringLiteral(", Kopf %1").arg(shown.head + 1);
+    return name;
+}
 
 QString LampField::lampDescription(int lamp) const {
+    if (fixtureOf(lamp) >= 0) return lampColour(lamp).name();
     QStringList parts;
     const int first = firstChannel(lamp);
     for (int channel = first; channel < first + channelCount(lamp); ++channel)
@@ -94,8 +149,17 @@ QString LampField::lampDescription(int lamp) const {
 }
 
 QColor LampField::lampColour(int lamp) const {
-    const std::size_t first = std::size_t(firstChannel(lamp)) - 1;
-    if (channelCount(lamp) == kChannelsPerRgbLamp)
+    const Lamp& shown = lamps_[std::size_t(lamp)];
+    const std::size_t first = std::size_t(shown.first) - 1;
+    if (shown.fixture >= 0) {
+        const std::size_t available = values_.size() - std::min(first, values_.size());
+        const auto values = std::span(values_).subspan(
+            std::min(first, values_.size()), std::min(available, std::size_t(shown.count)));
+        const LampColour colour =
+            ::lampColour(patch_.fixtures()[std::size_t(shown.fixture)], shown.head, values);
+        return QColor(colour.red, colour.green, colour.blue);
+    }
+    if (shown.count == kChannelsPerRgbLamp)
         return QColor(values_[first], values_[first + 1], values_[first + 2]);
     const int value = values_[first];
     return QColor(mix(kLampOff.red(), kLampFull.red(), value),
@@ -114,14 +178,24 @@ QRect LampField::cellRect(int lamp) const {
 }
 
 QRect LampField::lampRect(int lamp) const {
-    const QRect cell = cellRect(lamp);
+    const Lamp& shown = lamps_[std::size_t(lamp)];
+    if (shown.cell < 0) {
+        const StagePlace place = placeOf(shown.fixture).value_or(StagePlace{});
+        const int x = static_cast<int>(place.x * width()) + shown.head * (kLampDiameter + kHeadGap);
+        const int y = static_cast<int>(place.y * height());
+        return QRect(x - kLampDiameter / 2, y - kLampDiameter / 2, kLampDiameter, kLampDiameter);
+    }
+    const QRect cell = cellRect(shown.cell);
     return QRect(cell.center().x() - kLampDiameter / 2, cell.top() + kCellGap / 2, kLampDiameter,
                  kLampDiameter);
 }
 
 int LampField::heightForWidth(int width) const {
     const int perRow = columns(width);
-    const int rows = (lampCount() + perRow - 1) / perRow;
+    int inRows = 0;
+    for (const Lamp& lamp : lamps_) inRows += lamp.cell >= 0 ? 1 : 0;
+    int rows = (inRows + perRow - 1) / perRow;
+    if (!patch_.empty()) rows = std::max(rows, kStageRows);
     return 2 * kMargin + std::max(1, rows) * cell_.height();
 }
 
@@ -146,6 +220,7 @@ void LampField::measure() {
 }
 
 void LampField::changeShape() {
+    arrangeLamps();
     stage_ = {};
     updateGeometry();
     update();
@@ -188,10 +263,18 @@ void LampField::paintStage() {
     QPainter painter(&stage_);
     painter.setPen(kLabelColour);
     for (int lamp = 0; lamp < lampCount(); ++lamp) {
-        const QRect cell = cellRect(lamp);
-        const int top = lampRect(lamp).bottom() + 1 + kLabelGap;
-        painter.drawText(QRect(cell.left(), top, cell.width(), cell.bottom() + 1 - top),
-                         Qt::AlignHCenter | Qt::AlignTop, label(lamp));
+        const Lamp& shown = lamps_[std::size_t(lamp)];
+        const QRect circle = lampRect(lamp);
+        const int top = circle.bottom() + 1 + kLabelGap;
+        if (shown.cell >= 0) {
+            const QRect cell = cellRect(shown.cell);
+            painter.drawText(QRect(cell.left(), top, cell.width(), cell.bottom() + 1 - top),
+                             Qt::AlignHCenter | Qt::AlignTop, label(lamp));
+        } else {
+            const int left = circle.center().x() - cell_.width() / 2;
+            painter.drawText(QRect(left, top, cell_.width(), fontMetrics().height()),
+                             Qt::AlignHCenter | Qt::AlignTop, label(lamp));
+        }
     }
 }
 
@@ -229,4 +312,81 @@ void LampField::paintEvent(QPaintEvent* event) {
         painter.fillRect(circle, lampColour(lamp));
         painter.drawImage(circle.topLeft(), lampEdge_);
     }
+}
+
+void LampField::showEvent(QShowEvent* event) {
+    findPatchSource();
+    QWidget::showEvent(event);
+}
+
+bool LampField::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) findPatchSource();
+    return QWidget::event(event);
+}
+
+void LampField::findPatchSource() {
+    QWidget* root = this;
+    while (root->parentWidget()) root = root->parentWidget();
+    auto* source = root->findChild<LampPatchSource*>(QString(), Qt::FindDirectChildrenOnly);
+    if (source == source_) return;
+    if (source_) disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (!source_) return;
+    connect(source_, &LampPatchSource::patchChanged, this, [this] { setPatch(source_->patch()); });
+    setPatch(source_->patch());
+}
+
+int LampField::lampAt(QPoint position) const {
+    for (int lamp = lampCount() - 1; lamp >= 0; --lamp) {
+        if (lampRect(lamp).contains(position)) return lamp;
+    }
+    return -1;
+}
+
+StagePlace LampField::placeAt(QPoint centre) const {
+    return {std::clamp(double(centre.x()) / std::max(1, width()), 0.0, 1.0),
+            std::clamp(double(centre.y()) / std::max(1, height()), 0.0, 1.0)};
+}
+
+void LampField::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const int lamp = event->button() == Qt::LeftButton ? lampAt(at) : -1;
+    if (lamp < 0 || fixtureOf(lamp) < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    dragged_ = fixtureOf(lamp);
+    dragOffset_ =
+        at - (lampRect(lamp).center() - QPoint(headOf(lamp) * (kLampDiameter + kHeadGap), 0));
+    pressAt_ = at;
+    dragPlace_.reset();
+    event->accept();
+}
+
+void LampField::mouseMoveEvent(QMouseEvent* event) {
+    if (dragged_ < 0) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint centre = event->position().toPoint() - dragOffset_;
+    if (!dragPlace_ && (event->position().toPoint() - pressAt_).manhattanLength() <
+                           QApplication::startDragDistance())
+        return;
+    dragPlace_ = placeAt(centre);
+    changeShape();
+}
+
+void LampField::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragged_ < 0) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const int fixture = std::exchange(dragged_, -1);
+    const std::optional<StagePlace> place = std::exchange(dragPlace_, std::nullopt);
+    if (!place) return;
+    std::vector<Fixture> fixtures = patch_.fixtures();
+    fixtures[std::size_t(fixture)].stage = *place;
+    patch_ = Patch(std::move(fixtures));
+    changeShape();
+    if (source_) source_->place(fixture, *place);
 }

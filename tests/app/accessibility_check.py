@@ -6,6 +6,9 @@
 CHECK is one of
   preview  the preview is a dock (role frame or window) in the main window whose lamp field has one child per lamp, named
            "Kanal n" (an RGB lamp "Kanal n–n+2") with its value (values) as its description;
+  patch    a fixture added by keyboard through Geräte → Geräte verwalten …: its channels'
+           column headers read both lines ("Kanal 1, Par / Rot"), and its lamp in the preview is
+           named by the fixture and described by its colour ("#rrggbb");
   timeline "Ansicht → Zeitleiste" shows a list of the steps, each named "Schritt n, 1,5 s" with
            its hold and dim as its description, the current step the selected item; a click
            selects another, a drag of a step's right edge with the mouse (xdotool) lengthens
@@ -195,6 +198,58 @@ def check_preview(program, folder):
         session.close()
 
 
+def check_patch(program, folder):
+    show = animation_file(folder, "show.dmx", [{1: 255, 2: 128, 7: 7}, {2: 9}])
+    session = Session(program, [show], folder)
+    try:
+        main = wait_for("the main window", lambda: descendant(
+            session.app, named(pyatspi.ROLE_FRAME, "Varolux Version 1.02"), 1))
+        entry = wait_for("menu entry Geräte verwalten …", lambda: descendant(
+            main, named(pyatspi.ROLE_MENU_ITEM, "Geräte verwalten …")))
+        entry.queryAction().doAction(0)
+        dialog = session.window("Geräte")
+        session.xdotool("windowactivate", "--sync", dialog)
+        session.xdotool("key", "--clearmodifiers", "alt+h")
+        adding = session.window("Gerät hinzufügen")
+        session.xdotool("windowactivate", "--sync", adding)
+        search = wait_for("the search field", lambda: descendant(
+            session.app, named(pyatspi.ROLE_TEXT, "Suche")))
+        if not search.getState().contains(pyatspi.STATE_FOCUSED):
+            raise CheckFailed("the search field does not have the keyboard")
+        session.xdotool("type", "Dimmer + RGBW")
+        for key in ["Tab", "Home", "Down", "Tab"]:
+            session.xdotool("key", "--clearmodifiers", key)
+        session.xdotool("key", "--clearmodifiers", "ctrl+a")
+        session.xdotool("type", "Par")
+        session.xdotool("key", "--clearmodifiers", "Return")
+        table = wait_for("the grid", lambda: descendant(
+            main, lambda a: a.getRole() == pyatspi.ROLE_TABLE and a.name != "Geräte"))
+        cells = table.queryTable()
+
+        def header(column):
+            return cells.getColumnHeader(column).name
+
+        expected = {2: "Kanal 1, Par / Dimmer", 3: "Kanal 2, Par / Rot", 6: "Kanal 5, Par / Weiß",
+                    7: "Kanal 6"}
+        wait_for(f"the column headers {expected}",
+                 lambda: all(header(c) == name for c, name in expected.items()), 5)
+        print(f"headers: {[header(c) for c in range(2, 8)]}")
+
+        session.xdotool("key", "--clearmodifiers", "Escape")
+        view = wait_for("menu entry Vorschau", lambda: descendant(
+            main, named(pyatspi.ROLE_MENU_ITEM, "Vorschau")))
+        view.queryAction().doAction(0)
+        preview = wait_for("the preview docked in the main window", lambda: descendant(
+            main, lambda a: a.name == "Vorschau" and a.getRole() in DOCK_ROLES))
+        field = wait_for("the lamp field", lambda: descendant(preview, lambda a: a.name == "Lampen"))
+        # Dimmer 255 over red 128: the red as it is; channels 6 and 7 plain lamps.
+        shown = [("Par", "#800000"), ("Kanal 6", "0"), ("Kanal 7", "7")]
+        wait_for(f"the lamps {shown}", lambda: lamps(field)[:3] == shown, 5)
+        print(f"lamps: {lamps(field)}")
+    finally:
+        session.close()
+
+
 def steps_of(timeline):
     return [(timeline.getChildAtIndex(i).name, timeline.getChildAtIndex(i).description)
             for i in range(timeline.childCount)]
@@ -289,7 +344,8 @@ def check_close(program, folder):
         session.close()
 
 
-CHECKS = {"preview": check_preview, "timeline": check_timeline, "close": check_close}
+CHECKS = {"preview": check_preview, "patch": check_patch, "timeline": check_timeline,
+          "close": check_close}
 
 
 def main():

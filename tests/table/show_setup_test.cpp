@@ -92,6 +92,36 @@ TEST(ShowSetup, LoadTakesTheStepsAndTheSetupAsOneStep) {
     EXPECT_TRUE(document.patch().empty());
 }
 
+TEST(ShowSetup, APatchPastTheChannelsGrowsThemInTheSameStep) {
+    StepDocument document;
+    document.setChannels(6);
+    document.setCell(4, 1, "77");
+    document.endVisit();
+    const Patch patch({rgbPar("Par 1", 1), rgbPar("Par 2", 10)});
+    const TableChange patched = document.setPatchGrowing(patch);
+    EXPECT_TRUE(patched.setup);
+    EXPECT_EQ(patched.shape, TableChange::Shape::ColumnsInserted);
+    EXPECT_EQ(document.channels(), 12);
+    EXPECT_EQ(document.patch(), patch);
+    EXPECT_EQ(document.nextUndo()->kind, EditKind::Patch);
+
+    const HistoryChange undone = document.undo();
+    EXPECT_TRUE(undone.change.setup);
+    EXPECT_EQ(document.channels(), 6);
+    EXPECT_TRUE(document.patch().empty());
+    EXPECT_EQ(document.table().cell(4, 1), "77");
+    document.redo();
+    EXPECT_EQ(document.channels(), 12);
+    EXPECT_EQ(document.patch(), patch);
+
+    // Within the channels the count stays; fewer fixtures never shrink it.
+    const TableChange within = document.setPatchGrowing(Patch({rgbPar("Par 1", 1)}));
+    EXPECT_EQ(within.shape, TableChange::Shape::Kept);
+    EXPECT_EQ(document.channels(), 12);
+    document.undo();
+    EXPECT_EQ(document.patch(), patch);
+}
+
 TEST(ShowSetup, AFailedLoadKeepsTheSetup) {
     StepDocument document;
     document.setMusic("/alt.ogg");
