@@ -81,6 +81,12 @@ QString editName(EditKind kind) {
         case EditKind::Times:
             name = "Zeit ändern";
             break;
+        case EditKind::Tapped:
+            name = "Takt getippt";
+            break;
+        case EditKind::OnBeat:
+            name = "Auf den Takt";
+            break;
     }
     return QString::fromUtf8(name);
 }

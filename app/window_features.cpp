@@ -1,3 +1,4 @@
+#include "app/music_feature.h"
 #include "app/window_parts.h"
 
-void attachFeatures(const WindowParts& parts) { static_cast<void>(parts); }
+void attachFeatures(const WindowParts& parts) { new MusicFeature(parts); }

@@ -39,6 +39,8 @@ enum class EditKind : std::uint8_t {
     Patch,
     Music,
     Times,
+    Tapped,
+    OnBeat,
 };
 
 struct SetupChange {

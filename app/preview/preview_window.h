@@ -7,10 +7,12 @@
 #include <span>
 #include <vector>
 
-#include "table/playback.h"
 #include "app/preview/preview_source.h"
+#include "table/playback.h"
 
 class LampField;
+class MusicBar;
+class MusicTransport;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -56,6 +58,8 @@ public:
     QSpinBox* tempoField;
     QCheckBox* loopCheckBox;
     LampField* lampField;
+    // The music's waveform and controls; only with the window's music.
+    MusicBar* musicBar = nullptr;
 
 signals:
     // After every change of shownValues(): a frame while playing, a change of the table or of
@@ -86,6 +90,14 @@ private:
     void showFrame();
     void showCurrentStep();
     void display(int step, std::span<const std::uint8_t> values, PlaybackMillis time);
+    // With music the lights show where the music is, shifted by the "Versatz".
+    [[nodiscard]] MusicTransport* music() const;
+    void playMusic(PlaybackTicks from);
+    [[nodiscard]] PlaybackTicks musicTicks();
+    void tapBeat();
+    void showSpanOnWaveform();
+    [[nodiscard]] double secondsAt(PlaybackTicks t);
+    [[nodiscard]] int offsetMillis() const;
     void markPlayed(int step);
     const Playback& playback();
     const PlaybackLoop& loop();
@@ -103,6 +115,7 @@ private:
     PlaybackRun run_;
     int shownStep_ = 1;
     int playedStep_ = 0;
+    PlaybackTicks shownTicks_ = 0;
     std::vector<std::uint8_t> shown_;
     std::vector<std::uint8_t> frame_;
     // Where the window was put when it opened, to tell a place the user gave it.

@@ -1,0 +1,91 @@
+#include "audio/beat_tracker.h"
+
+#include <aubio/aubio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+constexpr uint_t kWindow = 1024;
+constexpr uint_t kHop = 256;
+constexpr std::size_t kProgressHops = 2048;
+constexpr double kSecondsPerMinute = 60.0;
+constexpr std::size_t kMinBeats = 4;
+
+struct TempoDeleter {
+    void operator()(aubio_tempo_t* tempo) const { del_aubio_tempo(tempo); }
+};
+struct VectorDeleter {
+    void operator()(fvec_t* vector) const { del_fvec(vector); }
+};
+
+// The tempo of the straight line through the beats (least squares over their numbers): steadier
+// than the tracker's own estimate, which moves in steps of its analysis frames.
+double fittedTempo(const std::vector<double>& beats) {
+    const double n = double(beats.size());
+    const double meanIndex = (n - 1) / 2;
+    const double meanTime = std::accumulate(beats.begin(), beats.end(), 0.0) / n;
+    double covariance = 0;
+    double variance = 0;
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        covariance += (double(i) - meanIndex) * (beats[i] - meanTime);
+        variance += (double(i) - meanIndex) * (double(i) - meanIndex);
+    }
+    return covariance > 0 ? kSecondsPerMinute * variance / covariance : 0;
+}
+
+// A beat missed or found twice breaks the numbering the fit relies on; the fit uses the longest
+// run of beats whose gaps are near the median gap.
+std::vector<double> steadyRun(const std::vector<double>& beats) {
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < beats.size(); ++i) gaps.push_back(beats[i] - beats[i - 1]);
+    std::vector<double> sorted = gaps;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
+                     sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::size_t bestStart = 0, bestLength = 0, start = 0;
+    for (std::size_t i = 0; i <= gaps.size(); ++i) {
+        if (i == gaps.size() || std::abs(gaps[i] - median) > 0.15 * median) {
+            if (i - start > bestLength) {
+                bestLength = i - start;
+                bestStart = start;
+            }
+            start = i + 1;
+        }
+    }
+    return {beats.begin() + std::ptrdiff_t(bestStart),
+            beats.begin() + std::ptrdiff_t(bestStart + bestLength + 1)};
+}
+
+}  // namespace
+
+std::optional<FoundBeats> findBeats(const DecodedMusic& music,
+                                    const std::function<void(int)>& progress,
+                                    const std::atomic<bool>& cancel) {
+    if (music.sampleRate <= 0 || music.samples.size() < kWindow) return std::nullopt;
+    const std::unique_ptr<aubio_tempo_t, TempoDeleter> tracker(
+        new_aubio_tempo("default", kWindow, kHop, uint_t(music.sampleRate)));
+    const std::unique_ptr<fvec_t, VectorDeleter> hop(new_fvec(kHop));
+    const std::unique_ptr<fvec_t, VectorDeleter> found(new_fvec(1));
+    if (!tracker || !hop || !found) return std::nullopt;
+
+    FoundBeats result;
+    const std::size_t hops = music.samples.size() / kHop;
+    for (std::size_t i = 0; i < hops; ++i) {
+        if (i % kProgressHops == 0) {
+            if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
+            if (progress) progress(int(i * 100 / hops));
+        }
+        std::copy_n(music.samples.begin() + std::ptrdiff_t(i * kHop), kHop, hop->data);
+        aubio_tempo_do(tracker.get(), hop.get(), found.get());
+        if (found->data[0] != 0) result.beats.push_back(aubio_tempo_get_last_s(tracker.get()));
+    }
+    if (progress) progress(100);
+    if (result.beats.size() < kMinBeats) return std::nullopt;
+    result.tempo = fittedTempo(steadyRun(result.beats));
+    if (result.tempo <= 0) return std::nullopt;
+    return result;
+}
