@@ -71,6 +71,7 @@ MusicFeature::MusicFeature(const WindowParts& parts)
     });
     connect(player_, &MusicPlayer::statusChanged, this,
             [this] { parts_.music.setStatus(decoded_ ? player_->status() : QString()); });
+    updateActions();
     followDocument();
 }
 

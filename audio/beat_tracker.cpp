@@ -14,6 +14,9 @@ constexpr uint_t kHop = 256;
 constexpr std::size_t kProgressHops = 2048;
 constexpr double kSecondsPerMinute = 60.0;
 constexpr std::size_t kMinBeats = 4;
+constexpr int kAlignFramesPerSecond = 200;
+constexpr double kAlignReachSeconds = 0.07;
+constexpr float kLeastRise = 1e-6f;
 
 struct TempoDeleter {
     void operator()(aubio_tempo_t* tempo) const { del_aubio_tempo(tempo); }
@@ -60,6 +63,39 @@ std::vector<double> steadyRun(const std::vector<double>& beats) {
             beats.begin() + std::ptrdiff_t(bestStart + bestLength + 1)};
 }
 
+// The tracker places a beat up to a few of its analysis frames off the sound that makes it: each
+// beat moves to the sharpest rise of loudness near it, in frames of 5 ms. A beat with no sound
+// rising near it is dropped.
+void alignToOnsets(const DecodedMusic& music, std::vector<double>& beats) {
+    const auto frame = std::size_t(std::max(1, music.sampleRate / kAlignFramesPerSecond));
+    const std::size_t frames = music.samples.size() / frame;
+    std::vector<float> rise(frames, 0.0f);
+    float previous = 0;
+    for (std::size_t j = 0; j < frames; ++j) {
+        float energy = 0;
+        for (std::size_t i = j * frame; i < (j + 1) * frame; ++i)
+            energy += music.samples[i] * music.samples[i];
+        rise[j] = std::max(0.0f, energy - previous);
+        previous = energy;
+    }
+    const double framesPerSecond = double(music.sampleRate) / double(frame);
+    const auto reach = std::ptrdiff_t(kAlignReachSeconds * framesPerSecond);
+    std::vector<double> aligned;
+    for (double beat : beats) {
+        const auto centre = std::ptrdiff_t(std::llround(beat * framesPerSecond));
+        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(1, centre - reach);
+        const std::ptrdiff_t to =
+            std::min<std::ptrdiff_t>(std::ptrdiff_t(frames) - 1, centre + reach);
+        if (from > to) continue;
+        const auto sharpest = std::max_element(rise.begin() + from, rise.begin() + to + 1);
+        // Where nothing sounds near a beat (silence), there is none.
+        if (*sharpest > kLeastRise)
+            aligned.push_back(double(sharpest - rise.begin()) / framesPerSecond);
+    }
+    aligned.erase(std::unique(aligned.begin(), aligned.end()), aligned.end());
+    beats = std::move(aligned);
+}
+
 }  // namespace
 
 std::optional<FoundBeats> findBeats(const DecodedMusic& music,
@@ -73,6 +109,7 @@ std::optional<FoundBeats> findBeats(const DecodedMusic& music,
     if (!tracker || !hop || !found) return std::nullopt;
 
     FoundBeats result;
+    uint_t lastBeat = 0;
     const std::size_t hops = music.samples.size() / kHop;
     for (std::size_t i = 0; i < hops; ++i) {
         if (i % kProgressHops == 0) {
@@ -81,9 +118,17 @@ std::optional<FoundBeats> findBeats(const DecodedMusic& music,
         }
         std::copy_n(music.samples.begin() + std::ptrdiff_t(i * kHop), kHop, hop->data);
         aubio_tempo_do(tracker.get(), hop.get(), found.get());
-        if (found->data[0] != 0) result.beats.push_back(aubio_tempo_get_last_s(tracker.get()));
+        // The tracker says 0 for a beat that falls on the start of a hop; its last beat moves
+        // for every beat.
+        const uint_t last = aubio_tempo_get_last(tracker.get());
+        if (last != lastBeat) {
+            lastBeat = last;
+            result.beats.push_back(aubio_tempo_get_last_s(tracker.get()));
+        }
     }
     if (progress) progress(100);
+    if (result.beats.size() < kMinBeats) return std::nullopt;
+    alignToOnsets(music, result.beats);
     if (result.beats.size() < kMinBeats) return std::nullopt;
     result.tempo = fittedTempo(steadyRun(result.beats));
     if (result.tempo <= 0) return std::nullopt;

@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -111,9 +110,6 @@ PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
     if (source_.music) {
         musicBar = new MusicBar(*source_.music, this);
         layout->addWidget(musicBar);
-        auto* tapKey = new QShortcut(QKeySequence(Qt::Key_T), this);
-        tapKey->setObjectName(QStringLiteral("TapShortcut"));
-        connect(tapKey, &QShortcut::activated, this, &PreviewWindow::tapBeat);
         connect(musicBar->tapButton, &QPushButton::clicked, this, &PreviewWindow::tapBeat);
         connect(musicBar->offsetField, &QSpinBox::valueChanged, this, &PreviewWindow::loopChanged);
         // Music that comes or goes while playing plays along from the moment shown, or stops.
@@ -424,6 +420,10 @@ void PreviewWindow::display(int step, std::span<const std::uint8_t> values, Play
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
         close();
+        return;
+    }
+    if (musicBar && event->key() == Qt::Key_T && event->modifiers() == Qt::NoModifier) {
+        tapBeat();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -72,7 +72,8 @@ protected:
     // Closing stops the playback; hiding (minimising) does not. A place or size the user gave
     // the window is kept for the next opening.
     void closeEvent(QCloseEvent* event) override;
-    // Escape and Ctrl+W close the window, as the keyboard's way to what its frame's button does.
+    // Escape and Ctrl+W close the window, as the keyboard's way to what its frame's button does;
+    // T taps a beat as "Tippen" does.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
