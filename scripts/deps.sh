@@ -8,12 +8,16 @@
 # screen reader does. rsvg-convert draws the icon sizes; dpkg-dev and
 # file let CPack find the package dependencies; the desktop tools check the installed files. ola
 # brings olad, which the DMX output sends to and its tests start privately; libola-dev is its
-# client library.
+# client library. Qt Multimedia reads and plays the music through GStreamer's plugins (base: Ogg
+# Vorbis; good: WAV, FLAC, MP3) and aubio finds its beats; sox, with its MP3 writer, makes the
+# music the tests and benchmarks read.
 set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-translations-l10n
+    qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good libaubio-dev
+    sox libsox-fmt-mp3
     ola libola-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
