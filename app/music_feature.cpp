@@ -51,7 +51,8 @@ MusicFeature::MusicFeature(const WindowParts& parts)
     : QObject(&parts.window),
       parts_(parts),
       decoder_(new MusicDecoder(this)),
-      player_(new MusicPlayer(MusicPlayer::Output::Sound, this)) {
+      player_(new MusicPlayer(MusicPlayer::Output::Sound, this)),
+      musicAlive_(&parts.music) {
     setObjectName(QStringLiteral("MusicFeature"));
     buildMenu();
     connect(&parts_.model, &StepTableModel::setupChanged, this, &MusicFeature::followDocument);
@@ -75,9 +76,12 @@ MusicFeature::MusicFeature(const WindowParts& parts)
     followDocument();
 }
 
+// The window's music state may be gone already: the window's children go in the order they came.
 MusicFeature::~MusicFeature() {
-    stopBeatSearch();
-    if (parts_.music.transport() == this) parts_.music.setTransport(nullptr);
+    if (beatCancel_) beatCancel_->store(true);
+    if (beatSearch_) beatSearch_->wait();
+    delete beatSearch_;
+    if (musicAlive_ && musicAlive_->transport() == this) musicAlive_->setTransport(nullptr);
 }
 
 void MusicFeature::buildMenu() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <map>
@@ -12,6 +13,7 @@
 #include "table/step_document.h"
 
 class MusicDecoder;
+class MusicState;
 class MusicPlayer;
 class QAction;
 class QMenu;
@@ -65,6 +67,7 @@ private:
     WindowParts parts_;
     MusicDecoder* decoder_;
     MusicPlayer* player_;
+    QPointer<MusicState> musicAlive_;
     QString path_;
     std::shared_ptr<const DecodedMusic> decoded_;
     QThread* beatSearch_ = nullptr;

@@ -136,7 +136,9 @@ private:
     int percent_ = -1;
 };
 
-MusicDecoder::MusicDecoder(QObject* parent) : QObject(parent) {}
+MusicDecoder::MusicDecoder(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<std::shared_ptr<const DecodedMusic>>();
+}
 
 MusicDecoder::~MusicDecoder() { stopWorker(); }
 

@@ -23,10 +23,17 @@ std::int64_t steadyMilliseconds() {
 }  // namespace
 
 MusicPlayer::MusicPlayer(Output output, QObject* parent)
-    : QObject(parent), output_(output), clock_(&steadyMilliseconds) {
-    if (output_ == Output::Sound && QMediaDevices::audioOutputs().isEmpty())
+    : QObject(parent), output_(output), clock_(&steadyMilliseconds) {}
+
+// The sound system is asked for its outputs only once there is music: where no sound server
+// answers, asking can take as long as the session bus lets it wait.
+void MusicPlayer::openOutput() {
+    if (output_ == Output::Silent || player_) return;
+    if (QMediaDevices::audioOutputs().isEmpty()) {
         output_ = Output::Silent;
-    if (output_ == Output::Silent) return;
+        emit statusChanged();
+        return;
+    }
     player_ = new QMediaPlayer(this);
     audio_ = new QAudioOutput(this);
     player_->setAudioOutput(audio_);
@@ -41,6 +48,7 @@ void MusicPlayer::setSource(const QString& path, double lengthSeconds) {
     pause();
     path_ = path;
     length_ = lengthSeconds;
+    if (!path.isEmpty()) openOutput();
     if (player_) player_->setSource(path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path));
 }
 
@@ -90,7 +98,7 @@ void MusicPlayer::silence() {
     if (output_ == Output::Silent) return;
     const double at = position();
     output_ = Output::Silent;
-    player_->deleteLater();
+    if (player_) player_->deleteLater();
     player_ = nullptr;
     if (playing_) {
         origin_ = at;

@@ -42,6 +42,7 @@ signals:
     void statusChanged();
 
 private:
+    void openOutput();
     [[nodiscard]] double clockPosition() const;
     [[nodiscard]] double clockSeconds() const;
 

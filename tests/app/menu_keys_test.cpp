@@ -111,7 +111,7 @@ private slots:
         for (const QAction* action : f_.form->menuBar()->actions())
             menus << action->text().remove('&');
         QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
-                                     "Schritt", "Ansicht"}));
+                                     "Schritt", "Musik", "Ansicht"}));
         QStringList entries;
         for (const QAction* action : f_.child<QMenu>("Schritt1")->actions())
             if (!action->isSeparator())

@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "app/preview/dmx_output_panel.h"
-#include "fake_frame_sink.h"
-#include "form_fixture.h"
-#include "file/ola_show.h"
 #include "app/preview/preview_window.h"
+#include "fake_frame_sink.h"
+#include "file/ola_show.h"
+#include "form_fixture.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ private slots:
         QStringList menus;
         for (QAction* action : f_.form->menuBar()->actions()) menus << action->text().remove('&');
         QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
-                                     "Schritt", "Ansicht"}));
+                                     "Schritt", "Musik", "Ansicht"}));
         QCOMPARE(f_.child<QMenu>("Datei1")->actions().last(),
                  f_.child<QAction>("AlsOLAShowexportieren1"));
         QCOMPARE(f_.child<QAction>("AlsOLAShowexportieren1")->text().remove('&'),
