@@ -53,6 +53,11 @@ void WaveformView::setPosition(double seconds) {
     update();
 }
 
+// Steps without time span nothing: the music is shown from the span's start to its end.
+double WaveformView::shownLast() const {
+    return last_ > first_ ? last_ : std::max(first_, music_.lengthSeconds());
+}
+
 void WaveformView::describe() {
     setAccessibleDescription(
         music_.hasMusic()
@@ -61,7 +66,7 @@ void WaveformView::describe() {
 }
 
 double WaveformView::xOf(double seconds) const {
-    const double length = last_ - first_;
+    const double length = shownLast() - first_;
     if (length <= 0) return 0;
     return (seconds - first_) / length * width();
 }
@@ -70,7 +75,8 @@ void WaveformView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& colours = palette();
     painter.fillRect(rect(), colours.color(QPalette::Base));
-    const double length = last_ - first_;
+    const double last = shownLast();
+    const double length = last - first_;
     const MusicState::Peaks& peaks = music_.peaks();
     const int middle = height() / 2;
     if (length > 0 && peaks.seconds > 0 && !peaks.values.empty()) {
@@ -97,12 +103,12 @@ void WaveformView::paintEvent(QPaintEvent*) {
     }
     painter.setPen(QColor(0xd0, 0x80, 0x00));
     for (double beat : music_.beats()) {
-        if (beat < first_ || beat > last_) continue;
+        if (beat < first_ || beat > last) continue;
         const int x = int(xOf(beat));
         painter.drawLine(x, 0, x, height() / 6);
         painter.drawLine(x, height() - height() / 6, x, height());
     }
-    if (position_ >= first_ && position_ <= last_) {
+    if (position_ >= first_ && position_ <= last) {
         painter.setPen(QPen(colours.color(QPalette::Text), 2));
         const int x = int(xOf(position_));
         painter.drawLine(x, 0, x, height());

@@ -28,6 +28,7 @@ protected:
 private:
     void describe();
     [[nodiscard]] double xOf(double seconds) const;
+    [[nodiscard]] double shownLast() const;
 
     const MusicState& music_;
     double first_ = 0;
