@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/common/current_step.h"
@@ -276,6 +277,20 @@ void MusicFeature::tapped(int step, double seconds) {
     }
     document.setTimes(first, times, EditKind::Tapped);
     tapsInHistory_ = true;
+    if (decoded_) moveBeatTo(player_->position());
+}
+
+// A tap near a found beat puts the beat where it was heard.
+void MusicFeature::moveBeatTo(double heard) {
+    std::vector<double> beats = parts_.music.beats();
+    if (beats.size() < 2) return;
+    const std::size_t nearest = nearestBeat(beats, heard);
+    const double gap = nearest + 1 < beats.size() ? beats[nearest + 1] - beats[nearest]
+                                                  : beats[nearest] - beats[nearest - 1];
+    if (std::abs(beats[nearest] - heard) > gap / 2) return;
+    beats[nearest] = heard;
+    std::sort(beats.begin(), beats.end());
+    parts_.music.setBeats(parts_.music.tempo(), std::move(beats));
 }
 
 void MusicFeature::play(double fromSeconds, double rate) { player_->play(fromSeconds, rate); }

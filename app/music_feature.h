@@ -62,6 +62,7 @@ private:
     void stopBeatSearch();
     void updateActions();
     void tapped(int step, double seconds);
+    void moveBeatTo(double heard);
     void warn(const QString& text);
 
     WindowParts parts_;

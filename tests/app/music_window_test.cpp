@@ -244,6 +244,7 @@ private slots:
         QVERIFY(loadMusic(wav("takt.wav", 3.0)));
         musicOnTheTestClock();
         f_.form->document().clearHistory();
+        music().setBeats(120, {0.4, 0.9, 1.4, 1.9, 2.4, 2.9, 4.0});
         PreviewWindow& shown = preview();
         QVERIFY(QTest::qWaitForWindowActive(&shown));
         shown.playButton->click();
@@ -267,6 +268,11 @@ private slots:
         QCOMPARE(f_.cell(kDimCol, 2), std::string("3"));
         QCOMPARE(f_.cell(kHoldCol, 2), std::string("3"));
         QCOMPARE(undoName(), QStringLiteral("Takt getippt"));
+        // The taps moved the found beats near them to where they were heard.
+        const std::vector<double> moved{0.437, 0.951, 1.402, 1.9, 2.333, 2.9, 4.0};
+        QCOMPARE(music().beats().size(), moved.size());
+        for (std::size_t k = 0; k < moved.size(); ++k)
+            QVERIFY(std::abs(music().beats()[k] - moved[k]) < 1e-6);
         f_.form->document().undo();
         QVERIFY(f_.form->document().nextUndo() == nullptr);
         QCOMPARE(f_.cell(kHoldCol, 3), std::string("20"));
