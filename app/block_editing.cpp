@@ -5,13 +5,16 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <string>
 
 #include "app/dialogs.h"
-#include "table/step_document.h"
 #include "app/grid/step_grid.h"
-#include "table/step_limits.h"
 #include "app/grid/step_table_model.h"
+#include "app/html_table.h"
+#include "table/block_text.h"
+#include "table/step_document.h"
+#include "table/step_limits.h"
 
 namespace {
 
@@ -87,9 +90,20 @@ CellBlock BlockEditing::selectedBlock() const {
         {StepTableModel::stepOfRow(range.top()), StepTableModel::stepOfRow(range.bottom())}};
 }
 
+// Spreadsheets take the HTML table as cells; text editors and the editor itself read the text.
 void BlockEditing::copyBlock(const CellBlock& block) {
-    QGuiApplication::clipboard()->setText(
-        QString::fromStdString(window_.document.blockText(block)));
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(window_.document.blockText(block)));
+    data->setHtml(QString::fromStdString(window_.document.blockHtml(block)));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+// A clipboard of HTML alone (a table copied from a web page) is read through its first table.
+std::string BlockEditing::clipboardCells() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data) return {};
+    if (data->hasText() || !data->hasHtml()) return data->text().toStdString();
+    return clipboardText(htmlTableCells(data->html()));
 }
 
 void BlockEditing::cutTriggered() {
@@ -101,7 +115,7 @@ void BlockEditing::cutTriggered() {
 void BlockEditing::copyTriggered() { copyBlock(selectedBlock()); }
 
 void BlockEditing::pasteTriggered() {
-    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    const std::string text = clipboardCells();
     const PasteResult result = window_.document.paste(selectedBlock(), text);
     if (result.outcome == PasteResult::Outcome::TooLarge) {
         window_.dialogs.information(window_.parent, QString::fromUtf8(kTooMuchText));

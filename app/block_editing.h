@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QObject>
 #include <functional>
+#include <string>
 
 #include "table/cell_block.h"
 
@@ -64,6 +65,7 @@ private:
     void moveStepsDownTriggered();
     void moveSteps(bool up);
     void copyBlock(const CellBlock& block);
+    [[nodiscard]] std::string clipboardCells() const;
 
     Window window_;
 };

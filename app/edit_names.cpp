@@ -87,6 +87,9 @@ QString editName(EditKind kind) {
         case EditKind::OnBeat:
             name = "Auf den Takt";
             break;
+        case EditKind::New:
+            name = "Neu";
+            break;
     }
     return QString::fromUtf8(name);
 }

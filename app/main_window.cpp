@@ -47,6 +47,7 @@
 #include "app/grid/step_grid.h"
 #include "app/grid/step_table_model.h"
 #include "app/panels/spin_control.h"
+#include "app/preview/preview_dock.h"
 #include "app/preview/preview_window.h"
 #include "app/recovery_keeper.h"
 #include "app/undo_actions.h"
@@ -177,7 +178,7 @@ MainWindow::~MainWindow() {
     disconnect(countFieldLeft_);
     disconnect(model_, nullptr, this, nullptr);
     // The preview reads the document and watches the model and the grid's selection.
-    delete previewWindow;
+    delete previewDock;
     // The grid and its model read the document, which goes before the base class deletes
     // children.
     delete centralWidget();
@@ -256,6 +257,10 @@ void MainWindow::buildPatternPanels(QWidget* client) {
 void MainWindow::buildFileMenu() {
     fileMenu = menuBar()->addMenu(QStringLiteral("&Datei"));
     fileMenu->setObjectName(QStringLiteral("Datei1"));
+    newAction = fileMenu->addAction(QStringLiteral("&Neu"));
+    newAction->setObjectName(QStringLiteral("Neu1"));
+    newAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    handle(newAction, &QAction::triggered, &MainWindow::newTriggered);
     loadAction = fileMenu->addAction(QString::fromUtf8("&Laden …"));
     loadAction->setObjectName(QStringLiteral("Laden1"));
     loadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -408,7 +413,11 @@ void MainWindow::buildViewMenu() {
     viewMenu->setObjectName(QStringLiteral("Ansicht1"));
     previewAction = viewMenu->addAction(QStringLiteral("&Vorschau"));
     previewAction->setObjectName(QStringLiteral("Vorschau1"));
-    connect(previewAction, &QAction::triggered, this, [this] { previewTriggered(); });
+    previewAction->setCheckable(true);
+    connect(previewAction, &QAction::triggered, this, [this](bool open) {
+        if (open) previewTriggered();
+        if (!open && previewDock) previewDock->close();
+    });
 }
 
 void MainWindow::buildGridMenu() {
@@ -499,6 +508,13 @@ void MainWindow::windowActivated() { setWindowTitle(QString::fromUtf8(kAppTitle)
 void MainWindow::cellSelecting() { document_.refresh(); }
 
 void MainWindow::gridLeft() { document_.refresh(); }
+
+void MainWindow::newTriggered() {
+    document_.startNew();
+    fileName_.clear();
+    cleanAfterHandler_ = true;
+    grid->selectCellQuietly(model_->index(0, 0));
+}
 
 void MainWindow::loadClicked() {
     if (const auto name = dialogs_->openFileName(this)) loadFile(*name);
@@ -667,11 +683,14 @@ void MainWindow::previewTriggered() {
         connect(previewWindow, &PreviewWindow::playedStepChanged, this,
                 [this](int step) { followPlayedStep(step); });
         addDmxPanels();
-        previewWindow->placeBeside(this, topControlsOnScreen());
+        previewDock = new PreviewDock(*previewWindow, *this, *previewAction);
+        // Hidden, the preview would hand the keyboard on to the step count field.
+        connect(previewDock, &PreviewDock::closedWithKeyboard, this, [this] {
+            activateWindow();
+            grid->takeKeyboard();
+        });
     }
-    previewWindow->show();
-    previewWindow->raise();
-    previewWindow->activateWindow();
+    previewDock->open();
 }
 
 StepSpan MainWindow::selectedSteps() const {
@@ -686,14 +705,6 @@ void MainWindow::followPlayedStep(int step) {
     const int row = step >= 1 ? StepTableModel::rowOfStep(step) : -1;
     grid->markPlayedRow(row);
     if (row >= 0 && !grid->isWorkedIn()) grid->keepRowInView(row);
-}
-
-QRect MainWindow::topControlsOnScreen() const {
-    QRect controls =
-        controlPanel->controlsRect().translated(controlPanel->mapToGlobal(QPoint(0, 0)));
-    const QMenuBar* bar = menuBar();
-    controls |= QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-    return controls;
 }
 
 void MainWindow::addDmxPanels() {

@@ -30,6 +30,7 @@ class StepTableModel;
 enum class FrameUse;
 class GeneratorPanel;
 class StepGrid;
+class PreviewDock;
 class PreviewWindow;
 class RecoveryKeeper;
 class UndoActions;
@@ -107,6 +108,7 @@ private:
     void windowActivated();
     void cellSelecting();
     void gridLeft();
+    void newTriggered();
     void loadClicked();
     void loadFile(const QString& name);
     void saveClicked();
@@ -136,8 +138,6 @@ private:
     // Shows one generator panel over the grid; the others, which lie at the same place, go.
     void showGeneratorPanel(QTabWidget* panel);
     void previewTriggered();
-    // The menu bar and the panel's controls in screen coordinates: the preview leaves them free.
-    [[nodiscard]] QRect topControlsOnScreen() const;
     // The steps of the grid's selected block, first to last.
     [[nodiscard]] StepSpan selectedSteps() const;
     void followPlayedStep(int step);
@@ -185,6 +185,7 @@ private:
     QAction* chaseAction;
     QAction* colourSweepAction;
     QMenu* fileMenu;
+    QAction* newAction;
     QAction* loadAction;
     QAction* saveAction;
     QAction* restoreSessionAction;
@@ -202,6 +203,7 @@ private:
     QMenu* viewMenu;
     QAction* previewAction;
     QAction* exportShowAction;
-    // Made when first asked for.
+    // Made when first asked for; the dock holds the preview.
     PreviewWindow* previewWindow = nullptr;
+    PreviewDock* previewDock = nullptr;
 };

@@ -3,7 +3,7 @@
 # that are missing: a second run only checks. Qt's translations put Qt's own dialogs in German.
 # clang and its runtime build the fuzz targets; the X server, the window manager, xdotool and
 # ImageMagick run the window in a real X session, xclip is the other program its clipboard test
-# copies to and from (xauth lets xvfb-run start one for scripts/run.sh); dbus-daemon
+# copies to and from, and LibreOffice Calc (headless) reads what it copies (xauth lets xvfb-run start one for scripts/run.sh); dbus-daemon
 # (dbus-run-session), at-spi2-core and python3-pyatspi read it over the accessibility bus as a
 # screen reader does. rsvg-convert draws the icon sizes; dpkg-dev and
 # file let CPack find the package dependencies; the desktop tools check the installed files. ola
@@ -21,7 +21,7 @@ packages=(
     ola libola-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth evilwm xdotool imagemagick xclip
+    xvfb xauth evilwm xdotool imagemagick xclip libreoffice-calc-nogui
     dbus-daemon at-spi2-core python3-pyatspi
     librsvg2-bin dpkg-dev file desktop-file-utils appstream shared-mime-info
 )

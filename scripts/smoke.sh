@@ -126,19 +126,24 @@ xdo windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
 
 # Ansicht opens by its mnemonic Alt+A wherever it lies in the menu bar, its entry Vorschau by V.
 # The output stays off: a click on it would send to whatever olad runs on this machine.
+window_size() { xdo getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
+size_before="$(window_size)"
 xdo key --clearmodifiers alt+a
 sleep 0.5
 menu_shot="${screenshot%.png}-menu.png"
 import -window root "$menu_shot" 2>>"$work/import.log" || fail "no screenshot of the menu"
 echo "menu \"Ansicht\": $menu_shot"
+# The preview docks in the window, which grows to hold it.
 xdo key --clearmodifiers v
-preview=""
+size_after=""
 for _ in $(seq 1 $((wait_seconds * 10))); do
-    preview="$(xdo search --onlyvisible --name '^Vorschau$' 2>/dev/null | head -n 1 || true)"
-    [ -n "$preview" ] && break
+    size_after="$(window_size)"
+    [ -n "$size_after" ] && [ "$size_after" != "$size_before" ] && break
     sleep 0.1
 done
-[ -n "$preview" ] || fail "no window \"Vorschau\" from Ansicht"
+[ "$size_after" != "$size_before" ] ||
+    fail "the window made no room for the preview from Ansicht (still $size_before)"
+echo "the window grew from $size_before to $size_after for the preview"
 sleep 0.5
 preview_shot="${screenshot%.png}-preview.png"
 import -window root "$preview_shot" 2>>"$work/import.log" || fail "no screenshot of the preview"

@@ -7,9 +7,10 @@
 
 namespace {
 
+// Spreadsheets read a quote anywhere in a cell as the start of a quoted field, so a cell that
+// holds one is quoted whole.
 [[nodiscard]] bool needsQuotes(std::string_view text) noexcept {
-    return text.find_first_of("\t\r\n") != std::string_view::npos ||
-           (!text.empty() && text.front() == '"');
+    return text.find_first_of("\t\r\n\"") != std::string_view::npos;
 }
 
 void appendQuoted(std::string& out, std::string_view text) {
@@ -21,6 +22,14 @@ void appendQuoted(std::string& out, std::string_view text) {
     out += '"';
 }
 
+void appendTextCell(std::string& out, std::string_view text) {
+    if (needsQuotes(text)) {
+        appendQuoted(out, text);
+    } else {
+        out += text;
+    }
+}
+
 void appendCell(std::string& out, const StepTable& table, int col, int row) {
     std::int32_t value = 0;
     if (table.numberAt(col, row, value)) {
@@ -28,12 +37,32 @@ void appendCell(std::string& out, const StepTable& table, int col, int row) {
         out.append(buf, writeValueTo(buf, value));
         return;
     }
-    const std::string text = table.cell(col, row);
-    if (needsQuotes(text)) {
-        appendQuoted(out, text);
-    } else {
-        out += text;
+    appendTextCell(out, table.cell(col, row));
+}
+
+// A line break stays as it is, which HTML reads as a blank: Calc would make a <br> a row of its
+// own.
+void appendHtmlCell(std::string& out, std::string_view text) {
+    out += "<td>";
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
     }
+    out += "</td>";
 }
 
 [[nodiscard]] bool isLineBreak(char c) noexcept { return c == '\n' || c == '\r'; }
@@ -57,6 +86,32 @@ std::string blockText(const StepTable& table, const CellBlock& block) {
         }
         out += '\n';
     }
+    return out;
+}
+
+std::string clipboardText(const std::vector<std::vector<std::string>>& rows) {
+    std::string out;
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i != 0) out += '\t';
+            appendTextCell(out, row[i]);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string blockHtml(const StepTable& table, const CellBlock& block) {
+    std::string out =
+        "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">"
+        "</head><body><table>\n";
+    for (int r = block.rows.first; r <= block.rows.last && !block.empty(); ++r) {
+        out += "<tr>";
+        for (int c = block.columns.first; c <= block.columns.last; ++c)
+            appendHtmlCell(out, table.cell(c, r));
+        out += "</tr>\n";
+    }
+    out += "</table></body></html>\n";
     return out;
 }
 

@@ -12,9 +12,14 @@ class StepTable;
 
 // The plain text that spreadsheets and text editors exchange through the clipboard: one line per
 // row, cells separated by a tab, every line ended by a line feed. A cell holding a tab, a line
-// break or a leading double quote is written in double quotes with its quotes doubled, as
-// spreadsheets write such cells, so that it reads back as it was.
+// break or a double quote is written in double quotes with its quotes doubled, as spreadsheets
+// write such cells, so that it reads back as it was.
 [[nodiscard]] std::string blockText(const StepTable& table, const CellBlock& block);
+// Rows of cells as the same text.
+[[nodiscard]] std::string clipboardText(const std::vector<std::vector<std::string>>& rows);
+// The block as an HTML table (UTF-8), one row per step, which spreadsheets paste as cells
+// without asking how to split the text.
+[[nodiscard]] std::string blockHtml(const StepTable& table, const CellBlock& block);
 
 // Clipboard text read as rows of cells: lines end at CR LF, LF or CR (a final line break adds no
 // line), cells at tabs, and a cell in double quotes is unquoted ("" inside stands for one ").

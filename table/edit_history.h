@@ -41,6 +41,7 @@ enum class EditKind : std::uint8_t {
     Times,
     Tapped,
     OnBeat,
+    New,
 };
 
 struct SetupChange {

@@ -289,6 +289,19 @@ void StepDocument::takeSetup(ShowSetup setup) {
     setup_ = std::move(setup);
 }
 
+TableChange StepDocument::startNew() {
+    return load(
+        [](StepTable& table, StepCounts& counts) {
+            // Emptied after the counts, whose refreshes would leave labels past them.
+            counts.setSteps(kInitialSteps);
+            counts.setChannels(kInitialChannels);
+            const StepTable fresh;
+            table.restore(fresh.snapshot());
+            applyCounts(table, counts);
+        },
+        EditKind::New, ShowSetup{});
+}
+
 bool StepDocument::growChannelsFor(std::span<const std::uint8_t> slots) {
     const int usable = std::min(static_cast<int>(slots.size()), kMaxChannels);
     for (int channel = usable; channel > channels(); --channel) {

@@ -20,6 +20,7 @@
 #include "table/step_table.h"
 #include "table/table_change.h"
 
+class PastedCells;
 class RandomSource;
 
 // What an undo or a redo changed, and the step it took back or did again.
@@ -125,6 +126,9 @@ public:
     // as it is: whoever builds it keeps its fixtures apart and within the channels.
     TableChange setPatch(Patch patch);
     TableChange setMusic(std::string path);
+    // The table as a new program shows it: kInitialSteps steps of kInitialChannels channels,
+    // refreshed, and no cell kept outside them; no patch and no music.
+    TableChange startNew();
     // Writes a received DMX frame into the step: slot i into channel i, for every channel of the
     // count. Slots past the count that are not 0 first grow the count to the highest of them (at
     // most kMaxChannels).
@@ -135,12 +139,14 @@ public:
     // Operations on a block of value cells; the block is cut to the visible value cells. Each is
     // one step, recorded under `kind` where it has one.
     [[nodiscard]] std::string blockText(CellBlock block) const;
+    [[nodiscard]] std::string blockHtml(CellBlock block) const;
     // Every cell of the block set to 0: Clear, or Cut after a copy.
     TableChange clearBlock(CellBlock block, EditKind kind = EditKind::Clear);
     // `text` into every cell of the block, then the refresh.
     TableChange setBlock(CellBlock block, std::string_view text);
     // Clipboard text with its top left at the selection's top left, the counts grown to hold it,
-    // then the refresh. A single value fills the whole selection.
+    // then the refresh. A selection larger than the block that is a whole multiple of it both
+    // ways (a single value in any selection) is filled with the block repeated.
     PasteResult paste(CellBlock selection, std::string_view text);
     // Each column (each step across its channels) becomes the straight line between its two ends.
     // Changes nothing with fewer than kMinRampCells steps (channels).
@@ -189,6 +195,7 @@ private:
     [[nodiscard]] TableChange blockChange(const CellBlock& block) const;
     TableChange writtenAndRefreshed(const CellBlock& block, const std::function<void()>& write);
     PasteResult pasteBlock(CellBlock selection, std::string_view text);
+    void writeRepeated(const PastedCells& pasted, const CellBlock& selection);
 
     // One operation as one step of the history, from construction to done() or destruction.
     class Step {

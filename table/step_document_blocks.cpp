@@ -16,6 +16,32 @@ namespace {
 
 [[nodiscard]] int width(IndexSpan span) noexcept { return span.last - span.first + 1; }
 
+// A selection larger than the pasted block and a whole multiple of it both ways takes the block
+// as often as it holds it, as spreadsheets do.
+[[nodiscard]] bool repeatsOver(const PastedCells& pasted, const CellBlock& selection) noexcept {
+    const int rows = width(selection.rows);
+    const int cols = width(selection.columns);
+    const int lines = pasted.lineCount();
+    const int cells = pasted.width();
+    return lines > 0 && cells > 0 && (rows > lines || cols > cells) && rows % lines == 0 &&
+           cols % cells == 0;
+}
+
+}  // namespace
+
+void StepDocument::writeRepeated(const PastedCells& pasted, const CellBlock& selection) {
+    const auto& lines = pasted.lines();
+    for (int r = selection.rows.first; r <= selection.rows.last; ++r) {
+        const auto& line = lines[std::size_t((r - selection.rows.first) % pasted.lineCount())];
+        for (int c = selection.columns.first; c <= selection.columns.last; ++c) {
+            const auto i = std::size_t((c - selection.columns.first) % pasted.width());
+            if (i < line.size()) table_.setCell(c, r, line[i]);
+        }
+    }
+}
+
+namespace {
+
 // The value between the ends `a` (at 0) and `b` (at n) at k, rounded half up.
 [[nodiscard]] std::int32_t between(std::int64_t a, std::int64_t b, int k, int n) noexcept {
     const std::int64_t twice = 2 * (a * (n - k) + b * k) + n;
@@ -50,6 +76,10 @@ TableChange StepDocument::writtenAndRefreshed(const CellBlock& block,
 
 std::string StepDocument::blockText(CellBlock block) const {
     return ::blockText(table_, visiblePart(block));
+}
+
+std::string StepDocument::blockHtml(CellBlock block) const {
+    return ::blockHtml(table_, visiblePart(block));
 }
 
 TableChange StepDocument::clearBlock(CellBlock block, EditKind kind) {
@@ -117,6 +147,11 @@ PasteResult StepDocument::pasteBlock(CellBlock selection, std::string_view text)
     if (pasted.isSingleValue() && selection.cellCount() > 1) {
         result.changes.push_back(writtenAndRefreshed(
             selection, [&] { writeBlock(selection, pasted.lines().front().front()); }));
+        return result;
+    }
+    if (repeatsOver(pasted, selection)) {
+        result.changes.push_back(
+            writtenAndRefreshed(selection, [&] { writeRepeated(pasted, selection); }));
         return result;
     }
     const int top = selection.rows.first;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <utility>
 
+#include "app/preview/closing_frame.h"
 #include "dmx/dmx_input.h"
 #include "dmx/frame_source.h"
 
@@ -79,12 +80,14 @@ DmxInputPanel::DmxInputPanel(Take take, std::unique_ptr<FrameSource> source, QWi
 
 DmxInputPanel::~DmxInputPanel() = default;
 
-// A closed window is only hidden unless its owner deletes it; it stops listening either way.
+// A closed window or dock is only hidden unless its owner deletes it; it stops listening either
+// way.
 void DmxInputPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (watchedWindow_ == window()) return;
+    QWidget* frame = closingFrame(this);
+    if (watchedWindow_ == frame) return;
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = window();
+    watchedWindow_ = frame;
     watchedWindow_->installEventFilter(this);
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <utility>
 
+#include "app/preview/closing_frame.h"
 #include "dmx/dmx_output.h"
 #include "dmx/frame_sink.h"
 
@@ -60,12 +61,13 @@ DmxOutputPanel::DmxOutputPanel(FrameProvider provider, std::unique_ptr<FrameSink
 // The output's own end sends the frame of zeros.
 DmxOutputPanel::~DmxOutputPanel() = default;
 
-// A closed window is only hidden unless its owner deletes it; its lamps go dark either way.
+// A closed window or dock is only hidden unless its owner deletes it; its lamps go dark either way.
 void DmxOutputPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (watchedWindow_ == window()) return;
+    QWidget* frame = closingFrame(this);
+    if (watchedWindow_ == frame) return;
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = window();
+    watchedWindow_ = frame;
     watchedWindow_->installEventFilter(this);
 }
 

@@ -1,68 +1,33 @@
 #include "app/preview/preview_placement.h"
 
 #include <algorithm>
-#include <array>
-#include <optional>
 
 namespace {
 
-constexpr int kGap = 8;
-
-QRect clampedInto(const QRect& screen, QPoint at, QSize size) {
-    const int x = std::clamp(at.x(), screen.left(),
-                             std::max(screen.left(), screen.right() + 1 - size.width()));
-    const int y = std::clamp(at.y(), screen.top(),
-                             std::max(screen.top(), screen.bottom() + 1 - size.height()));
-    return QRect(QPoint(x, y), size);
-}
-
-// The best frame of this size, or none when every place of it hides a control. Earlier
-// candidates win ties, so beside on the right comes first, then beside on the left.
-std::optional<QRect> bestOfSize(const PreviewPlacementInput& in, QSize size) {
-    const QRect& main = in.mainWindow;
-    const QRect& screen = in.screen;
-    const int belowControls = in.controls.bottom() + 1 + kGap;
-    const std::array xs{main.right() + 1 + kGap, main.left() - kGap - size.width(),
-                        screen.right() + 1 - size.width(), screen.left()};
-    const std::array ys{main.top(),
-                        belowControls,
-                        screen.bottom() + 1 - size.height(),
-                        main.bottom() + 1 + kGap,
-                        main.top() - kGap - size.height(),
-                        screen.top()};
-    std::optional<QRect> best;
-    long long bestCover = 0;
-    for (const int x : xs) {
-        for (const int y : ys) {
-            const QRect frame = clampedInto(screen, {x, y}, size);
-            if (frame.intersects(in.controls)) continue;
-            const long long cover = overlapArea(frame, main);
-            if (!best || cover < bestCover) {
-                best = frame;
-                bestCover = cover;
-            }
-        }
-    }
-    return best;
+// The start of a span of `length` that begins at `at` and stays within [first, first + room).
+int keptWithin(int at, int length, int first, int room) {
+    return std::max(first, std::min(at, first + room - length));
 }
 
 }  // namespace
 
-long long overlapArea(const QRect& a, const QRect& b) {
-    const QRect both = a.intersected(b);
-    return both.isEmpty() ? 0 : static_cast<long long>(both.width()) * both.height();
+PreviewSide previewSide(const QRect& screen, const QRect& window, int previewWidth) {
+    return screen.width() - window.width() >= previewWidth ? PreviewSide::Right
+                                                           : PreviewSide::Bottom;
 }
 
-QRect placePreview(const PreviewPlacementInput& in) {
-    const QSize size = in.preferred.boundedTo(in.screen.size());
-    if (const auto frame = bestOfSize(in, size)) return *frame;
-    const int roomBelowControls = in.screen.bottom() - in.controls.bottom() - kGap;
-    const int shorter = std::max(in.minimumHeight, roomBelowControls);
-    if (shorter < size.height()) {
-        if (const auto frame = bestOfSize(in, {size.width(), shorter})) return *frame;
+QRect grownWindow(const QRect& screen, const QRect& window, PreviewSide side, int extent) {
+    QRect grown = window;
+    if (side == PreviewSide::Right) {
+        const int width =
+            std::max(window.width(), std::min(window.width() + extent, screen.width()));
+        grown.setWidth(width);
+        grown.moveLeft(keptWithin(window.left(), width, screen.left(), screen.width()));
+    } else {
+        const int height =
+            std::max(window.height(), std::min(window.height() + extent, screen.height()));
+        grown.setHeight(height);
+        grown.moveTop(keptWithin(window.top(), height, screen.top(), screen.height()));
     }
-    // No room at all outside the controls: below them at the right edge, as far as the screen
-    // allows.
-    return clampedInto(
-        in.screen, {in.screen.right() + 1 - size.width(), in.controls.bottom() + 1 + kGap}, size);
+    return grown;
 }

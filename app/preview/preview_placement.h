@@ -3,20 +3,16 @@
 #include <QRect>
 #include <QSize>
 
-// Where the preview opens: the frame that covers the least of the main window's frame, within the
-// screen's free area and clear of the main window's top controls (menu bar and panel). Beside the
-// main window wins when a side has room; else the preview stands at a screen edge below the
-// controls, as low as it covers least, and shorter, down to minimumHeight, when it does not fit
-// there. All rectangles are frames in screen coordinates; this knows no widget.
-struct PreviewPlacementInput {
-    QRect screen;
-    QRect mainWindow;
-    QRect controls;
-    QSize preferred;
-    int minimumHeight = 0;
-};
+// Where the preview docks in the main window when it first opens, and how the window grows to
+// make room for it, so that the grid keeps its size where the screen allows. All rectangles are
+// frames in screen coordinates; this knows no widget.
+enum class PreviewSide { Right, Bottom };
 
-[[nodiscard]] QRect placePreview(const PreviewPlacementInput& input);
+// At the right when the screen has room beside the window for the preview's width, else at the
+// bottom.
+[[nodiscard]] PreviewSide previewSide(const QRect& screen, const QRect& window, int previewWidth);
 
-// The area of a and b together, 0 when they do not meet.
-[[nodiscard]] long long overlapArea(const QRect& a, const QRect& b);
+// The window grown by `extent` towards that side, as far as the screen holds it, and moved back
+// onto the screen where it would leave it; never smaller than it was.
+[[nodiscard]] QRect grownWindow(const QRect& screen, const QRect& window, PreviewSide side,
+                                int extent);

@@ -7,35 +7,26 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 #include "app/common/current_step.h"
 #include "app/common/music_state.h"
 #include "app/common/music_transport.h"
 #include "app/common/play_position.h"
-#include "app/common/program_settings.h"
 #include "app/preview/lamp_field.h"
 #include "app/preview/music_bar.h"
-#include "app/preview/preview_placement.h"
 #include "app/preview/waveform_view.h"
 #include "table/step_document.h"
 
 namespace {
 
-constexpr int kWidth = 560;
-constexpr int kHeight = 420;
-constexpr char kPlaceKey[] = "preview/geometry";
-constexpr int kPlaceTolerance = 16;
 constexpr int kControlGap = 12;
 constexpr int kCaptionSlack = 3;
 constexpr PlaybackMillis kMillisPerSecond = 1000;
@@ -57,11 +48,9 @@ std::int64_t steadyMilliseconds() {
 }  // namespace
 
 PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
-    : QWidget(parent, Qt::Window), source_(std::move(source)), clock_(&steadyMilliseconds) {
+    : QWidget(parent), source_(std::move(source)), clock_(&steadyMilliseconds) {
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(QStringLiteral("Vorschau"));
-    // Same font as the main window.
-    setAttribute(Qt::WA_WindowPropagation);
 
     auto* layout = new QVBoxLayout(this);
     auto* controls = new QHBoxLayout;
@@ -139,13 +128,10 @@ PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
     connect(loopCheckBox, &QCheckBox::toggled, this, &PreviewWindow::loopChanged);
     watchSource();
 
-    resize(kWidth, kHeight);
     showCurrentStep();
 }
 
-PreviewWindow::~PreviewWindow() {
-    if (isVisible()) keepPlace();
-}
+PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::watchSource() {
     QAbstractItemModel* model = source_.model;
@@ -170,49 +156,6 @@ void PreviewWindow::addPanel(QWidget* panel) {
 }
 
 void PreviewWindow::setClock(Clock clock) { clock_ = std::move(clock); }
-
-void PreviewWindow::placeBeside(const QWidget* mainWindow, const QRect& controls) {
-    if (restorePlace()) return;
-    const QScreen* screen = mainWindow->screen();
-    if (!screen) return;
-    // The preview has no frame before it is shown; the main window's tells how big it will be.
-    const QRect main = mainWindow->frameGeometry();
-    const QSize frameExtra = main.size() - mainWindow->size();
-    const QPoint clientOffset = mainWindow->geometry().topLeft() - main.topLeft();
-    const QRect frame =
-        placePreview({screen->availableGeometry(), main, controls, size() + frameExtra,
-                      minimumSizeHint().height() + frameExtra.height()});
-    resize(frame.size() - frameExtra);
-    move(frame.topLeft());
-    placed_ = QRect(frame.topLeft() + clientOffset, frame.size() - frameExtra);
-}
-
-bool PreviewWindow::restorePlace() {
-    const QSettings settings = programSettings();
-    const QByteArray kept = settings.value(QLatin1String(kPlaceKey)).toByteArray();
-    if (kept.isEmpty() || !restoreGeometry(kept)) return false;
-    placed_ = geometry();
-    placedByUser_ = true;
-    return true;
-}
-
-// Window managers shift a new window by a few pixels for its frame; that is no place of the
-// user's.
-void PreviewWindow::keepPlace() {
-    if (placed_.isNull()) return;
-    const QRect now = geometry();
-    const auto near = [](int a, int b) { return std::abs(a - b) <= kPlaceTolerance; };
-    const bool moved = !near(now.x(), placed_.x()) || !near(now.y(), placed_.y()) ||
-                       !near(now.width(), placed_.width()) || !near(now.height(), placed_.height());
-    QSettings settings = programSettings();
-    if (moved) {
-        settings.setValue(QLatin1String(kPlaceKey), saveGeometry());
-        placed_ = now;
-        placedByUser_ = true;
-    } else if (!placedByUser_ && settings.contains(QLatin1String(kPlaceKey))) {
-        settings.remove(QLatin1String(kPlaceKey));
-    }
-}
 
 // While playing, the position goes on at the same time of the new table.
 void PreviewWindow::sourceChanged() {
@@ -419,7 +362,7 @@ void PreviewWindow::display(int step, std::span<const std::uint8_t> values, Play
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
-        close();
+        emit closeRequested();
         return;
     }
     if (musicBar && event->key() == Qt::Key_T && event->modifiers() == Qt::NoModifier) {
@@ -429,11 +372,10 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void PreviewWindow::closeEvent(QCloseEvent* event) {
-    keepPlace();
-    if (state_ == PlayState::Playing) {
-        stop();
-        showCurrentStep();
-    }
-    QWidget::closeEvent(event);
+void PreviewWindow::stopPlaying() {
+    if (state_ != PlayState::Playing) return;
+    stop();
+    showCurrentStep();
 }
+
+void PreviewWindow::takeKeyboard() { playButton->setFocus(Qt::OtherFocusReason); }

@@ -20,8 +20,8 @@ class QSpinBox;
 class QTimer;
 class QVBoxLayout;
 
-// The preview window "Vorschau": the lamps of every channel, lit by the current step of the grid,
-// or by the playback while it plays. It stays beside the main window, which stays usable.
+// The preview "Vorschau": the lamps of every channel, lit by the current step of the grid, or by
+// the playback while it plays. A widget of its own, which the main window holds in a dock.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
@@ -44,10 +44,9 @@ public:
     // A panel of its own below the lamps; the window takes it over.
     void addPanel(QWidget* panel);
     void setClock(Clock clock);
-    // Opens where the user last put it (kept in the settings), or else where it covers the main
-    // window least and hides none of its top controls (placePreview); controls in screen
-    // coordinates.
-    void placeBeside(const QWidget* mainWindow, const QRect& controls);
+    // What closing the preview does: the playback stops and the current step shows again.
+    void stopPlaying();
+    void takeKeyboard();
 
     QPushButton* playButton;
     QPushButton* rewindButton;
@@ -67,13 +66,12 @@ signals:
     void shownValuesChanged();
     // The step being played while playing, 0 when the playing pauses or stops.
     void playedStepChanged(int step);
+    // Escape or Ctrl+W in any of its controls.
+    void closeRequested();
 
 protected:
-    // Closing stops the playback; hiding (minimising) does not. A place or size the user gave
-    // the window is kept for the next opening.
-    void closeEvent(QCloseEvent* event) override;
-    // Escape and Ctrl+W close the window, as the keyboard's way to what its frame's button does;
-    // T taps a beat as "Tippen" does.
+    // Escape and Ctrl+W ask to close the preview, as the keyboard's way to what its close button
+    // does; T taps a beat as "Tippen" does.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -102,8 +100,6 @@ private:
     void markPlayed(int step);
     const Playback& playback();
     const PlaybackLoop& loop();
-    [[nodiscard]] bool restorePlace();
-    void keepPlace();
 
     PreviewSource source_;
     Clock clock_;
@@ -119,7 +115,4 @@ private:
     PlaybackTicks shownTicks_ = 0;
     std::vector<std::uint8_t> shown_;
     std::vector<std::uint8_t> frame_;
-    // Where the window was put when it opened, to tell a place the user gave it.
-    QRect placed_;
-    bool placedByUser_ = false;
 };

@@ -4,7 +4,7 @@
     dbus-run-session -- accessibility_check.py VAROLUX CHECK...
 
 CHECK is one of
-  preview  the preview is a window (role frame) whose lamp field has one child per lamp, named
+  preview  the preview is a dock (role frame or window) in the main window whose lamp field has one child per lamp, named
            "Kanal n" (an RGB lamp "Kanal n–n+2") with its value (values) as its description;
   close    a client that has read 20 000 cells of a 1000 x 504 table, the table shrunk to one
            step, and the window closed: the program ends with 0 within a second (within
@@ -141,6 +141,10 @@ def descendant(root, predicate, depth=12):
     return None
 
 
+# Qt gives a dock widget the role of a window.
+DOCK_ROLES = (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW)
+
+
 def named(role, name):
     return lambda a: a.getRole() == role and a.name == name
 
@@ -159,8 +163,8 @@ def check_preview(program, folder):
         entry = wait_for("menu entry Vorschau", lambda: descendant(
             main, named(pyatspi.ROLE_MENU_ITEM, "Vorschau")))
         entry.queryAction().doAction(0)
-        preview = wait_for("the preview as a window (frame) of the program", lambda: descendant(
-            session.app, named(pyatspi.ROLE_FRAME, "Vorschau"), 1))
+        preview = wait_for("the preview docked in the main window", lambda: descendant(
+            main, lambda a: a.name == "Vorschau" and a.getRole() in DOCK_ROLES))
         field = wait_for("the lamp field", lambda: descendant(preview, lambda a: a.name == "Lampen"))
         single = [(f"Kanal {n}", str(v)) for n, v in enumerate([255, 0, 128, 0, 0, 0, 7], 1)]
         wait_for(f"the lamps {single}", lambda: lamps(field) == single, 5)

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -137,6 +138,39 @@ private slots:
         QGuiApplication::clipboard()->setText("300\r\n");
         blocks().pasteAction->trigger();
         QCOMPARE(rows(1, 4), QString("1 101 10 11|2 300 255 255|3 300 255 255|4 104 40 41"));
+    }
+
+    // Copy offers the block as an HTML table too, which spreadsheets paste as cells; a clipboard
+    // that offers only HTML is read through its table, and a block over a whole multiple of it
+    // repeats.
+    void copyOffersAnHtmlTableAndPasteReadsOne() {
+        QVERIFY(f_.focusCell(3, 1));
+        f_.click(4, 2, Qt::ShiftModifier);
+        key(Qt::Key_C);
+        const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(offered->hasHtml());
+        QCOMPARE(offered->text(), QString("10\t11\n20\t21\n"));
+        QVERIFY2(offered->html().contains("<tr><td>10</td><td>11</td></tr>"),
+                 qPrintable(offered->html()));
+
+        auto* htmlOnly = new QMimeData;
+        htmlOnly->setHtml(offered->html());
+        QGuiApplication::clipboard()->setMimeData(htmlOnly);
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasText());
+        QVERIFY(f_.focusCell(1, 3));
+        key(Qt::Key_V);
+        QCOMPARE(rows(3, 4), QString("10 11 30 31|20 21 40 41"));
+
+        auto* page = new QMimeData;
+        page->setHtml(
+            "<p>Werte</p><table border=1><tr><td><b>7</b></td><td colspan=2>8</td>"
+            "</tr><tr><td>9</td><td>1</td><td>2</td></tr></table>");
+        QGuiApplication::clipboard()->setMimeData(page);
+        QVERIFY(f_.focusCell(1, 1));
+        f_.click(3, 4, Qt::ShiftModifier);
+        key(Qt::Key_V);
+        QCOMPARE(rows(1, 4), QString("7 8 0 11|9 1 2 21|7 8 0 31|9 1 2 41"));
+        QCOMPARE(undoText(), QString::fromUtf8("Rückgängig: Einfügen"));
     }
 
     void pasteGrowsTheTableOrTellsWhatDidNotFit() {

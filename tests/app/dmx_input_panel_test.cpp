@@ -173,7 +173,7 @@ private slots:
 
     void closingThePreviewStopsListening() {
         receive(frameOf({5}));
-        f_.preview()->close();
+        f_.closePreview();
         QVERIFY(!input->dmxInputCheck->isChecked());
         QTRY_VERIFY_WITH_TIMEOUT(source->events().back().kind == SourceLog::Kind::Disconnect,
                                  kWaitMs);

@@ -225,7 +225,7 @@ private slots:
         previewPanel->dmxOutputCheck->setChecked(true);
         QTRY_VERIFY_WITH_TIMEOUT(heard(frameOf(kStepTwo)), kWaitMs);
         const auto closed = Clock::now();
-        preview->close();
+        form.closePreview();
         QTRY_VERIFY_WITH_TIMEOUT(heard(DmxFrame{}, closed), kWaitMs);
         QTest::qWait(200);
         QVERIFY(receiver->frames().back().values == DmxFrame{});

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,9 +33,16 @@ inline void keepSettingsInATestFolder() {
     (void)pointed;
 }
 
-// The preview window once "Vorschau" has made it, else none.
+// The preview once "Vorschau" has made it, else none.
 inline PreviewWindow* openedPreview(const MainWindow& window) {
     return window.findChild<PreviewWindow*>(QStringLiteral("PreviewWindow"));
+}
+
+// The dock that holds the preview, closed as its close button closes it.
+inline QDockWidget& previewDockOf(const MainWindow& window) {
+    auto* dock = window.findChild<QDockWidget*>(QStringLiteral("PreviewDock"));
+    if (!dock) qFatal("no preview dock");
+    return *dock;
 }
 
 // A fresh window with fake dialogs, and the ways a test reaches into it as a user would.
@@ -60,12 +68,16 @@ struct FormFixture {
         return ::child<T>(*form, objectName, where);
     }
     PreviewWindow* preview() const { return openedPreview(*form); }
-    // Opens the preview as a user does, through Ansicht → Vorschau found by their texts.
+    QDockWidget& previewDock() const { return previewDockOf(*form); }
+    void closePreview() const { previewDock().close(); }
+    // Opens the preview as a user does, through Ansicht → Vorschau found by their texts; the
+    // entry is ticked while the preview is open.
     PreviewWindow& openPreviewByMenu() const {
         for (QAction* entry : form->menuBar()->actions()) {
             if (entry->text().remove('&') != QStringLiteral("Ansicht") || !entry->menu()) continue;
             for (QAction* item : entry->menu()->actions())
-                if (item->text().remove('&') == QStringLiteral("Vorschau")) item->trigger();
+                if (item->text().remove('&') == QStringLiteral("Vorschau") && !item->isChecked())
+                    item->trigger();
         }
         if (!preview()) qFatal("Vorschau opened no window");
         return *preview();

@@ -127,9 +127,9 @@ private slots:
                               QString::fromUtf8("Zeile löschen Ctrl+Alt+D"),
                               QString::fromUtf8("RGB-Farbe einstellen … Ctrl+Alt+F")}));
         QStringList file;
-        for (const QAction* action : f_.child<QMenu>("Datei1")->actions().mid(0, 2))
+        for (const QAction* action : f_.child<QMenu>("Datei1")->actions().mid(0, 3))
             file << action->text().remove('&') + " " + action->shortcut().toString();
-        QCOMPARE(file, (QStringList{QString::fromUtf8("Laden … Ctrl+O"),
+        QCOMPARE(file, (QStringList{"Neu Ctrl+N", QString::fromUtf8("Laden … Ctrl+O"),
                                     QString::fromUtf8("Speichern … Ctrl+S")}));
     }
 

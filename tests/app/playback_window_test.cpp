@@ -131,7 +131,7 @@ private slots:
         QTest::mouseClick(preview.playButton, Qt::LeftButton);
         now_ += 1500;
         QTRY_COMPARE(markedStep(), 3);
-        preview.close();
+        f_.closePreview();
         QCOMPARE(markedStep(), 0);
     }
 

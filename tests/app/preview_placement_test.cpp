@@ -1,124 +1,81 @@
 #include "app/preview/preview_placement.h"
 
 #include <QTest>
-#include <optional>
 
-Q_DECLARE_METATYPE(PreviewPlacementInput)
+Q_DECLARE_METATYPE(PreviewSide)
 
 namespace {
 
-// The main window at its first size with a title bar and a thin border, the preview's frame at
-// its first size, the controls as the window lays them out: the menu bar over the whole width,
-// the panel's buttons and fields to x = 760 and y = 121 below it.
+// The main window's frame at its first size with a title bar and a thin border, the preview
+// docked at its first width at the right or its height at the bottom.
 constexpr QSize kMainFrame(783 + 2, 540 + 22);
-constexpr QSize kPreviewFrame(560 + 2, 420 + 22);
-constexpr int kPreviewMinimumHeight = 160;
-constexpr int kMenuBarHeight = 21;
-constexpr QSize kPanelControls(760, 121);
+constexpr int kPreviewWidth = 560;
+constexpr int kPreviewHeight = 230;
 
-PreviewPlacementInput layout(QSize screenSize, QPoint mainAt) {
-    const QRect screen(QPoint(0, 0), screenSize);
-    const QRect main(mainAt, kMainFrame);
-    const QPoint client = main.topLeft() + QPoint(1, 21);
-    const QRect controls(client,
-                         QSize(kMainFrame.width() - 2, kMenuBarHeight + kPanelControls.height()));
-    return {screen, main, controls, kPreviewFrame, kPreviewMinimumHeight};
-}
-
-PreviewPlacementInput centred(QSize screenSize) {
-    const QSize room = screenSize - kMainFrame;
-    return layout(screenSize, QPoint(room.width() / 2, room.height() / 2));
-}
-
-// The least the preview at this size can cover of the main window anywhere on the screen
-// without hiding a control; none when every place hides one.
-std::optional<long long> leastCover(const PreviewPlacementInput& in, QSize size) {
-    std::optional<long long> least;
-    for (int y = in.screen.top(); y + size.height() <= in.screen.bottom() + 1; ++y) {
-        for (int x = in.screen.left(); x + size.width() <= in.screen.right() + 1; ++x) {
-            const QRect frame(QPoint(x, y), size);
-            if (frame.intersects(in.controls)) continue;
-            const long long cover = overlapArea(frame, in.mainWindow);
-            if (!least || cover < *least) least = cover;
-        }
-    }
-    return least;
+QRect centred(QSize screen) {
+    const QSize room = screen - kMainFrame;
+    return QRect(QPoint(room.width() / 2, room.height() / 2), kMainFrame);
 }
 
 }  // namespace
 
-// Where the preview opens, against every place it could have opened.
+// Where the preview docks when it first opens, and how the window grows to hold it, on the
+// screens the program meets.
 class PreviewPlacementTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void coversTheMainWindowLeastAndNoControl_data() {
-        QTest::addColumn<PreviewPlacementInput>("input");
-        QTest::addColumn<bool>("beside");
-        QTest::newRow("1024 x 768") << centred({1024, 768}) << false;
-        QTest::newRow("1280 x 800") << centred({1280, 800}) << false;
-        QTest::newRow("1920 x 1080") << centred({1920, 1080}) << true;
-        QTest::newRow("1920 x 1080, main window at the right edge")
-            << layout({1920, 1080}, {1920 - kMainFrame.width(), 100}) << true;
-        QTest::newRow("1280 x 800, main window at the left edge")
-            << layout({1280, 800}, {0, 0}) << false;
-        QTest::newRow("1024 x 768, main window filling it")
-            << PreviewPlacementInput{{0, 0, 1024, 768},
-                                     {0, 0, 1024, 768},
-                                     {1, 21, 1022, 142},
-                                     kPreviewFrame,
-                                     kPreviewMinimumHeight}
-            << false;
+    void docksWhereTheScreenHasRoomAndTheWindowGrows_data() {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<PreviewSide>("side");
+        QTest::addColumn<QRect>("grown");
+        const QRect small(0, 0, 1024, 768);
+        const QRect laptop(0, 0, 1280, 800);
+        const QRect wide(0, 0, 1920, 1080);
+        QTest::newRow("1024 x 768: below, as high as the screen")
+            << small << centred(small.size()) << PreviewSide::Bottom
+            << QRect(centred(small.size()).left(), 0, kMainFrame.width(), 768);
+        QTest::newRow("1280 x 800: below, moved up to hold it")
+            << laptop << centred(laptop.size()) << PreviewSide::Bottom
+            << QRect(centred(laptop.size()).left(), 800 - kMainFrame.height() - kPreviewHeight,
+                     kMainFrame.width(), kMainFrame.height() + kPreviewHeight);
+        QTest::newRow("1920 x 1080: beside, on the right")
+            << wide << centred(wide.size()) << PreviewSide::Right
+            << QRect(centred(wide.size()).topLeft(),
+                     QSize(kMainFrame.width() + kPreviewWidth, kMainFrame.height()));
+        QTest::newRow("1920 x 1080, window at the right edge: moved left")
+            << wide << QRect(QPoint(1920 - kMainFrame.width(), 100), kMainFrame)
+            << PreviewSide::Right
+            << QRect(1920 - kMainFrame.width() - kPreviewWidth, 100,
+                     kMainFrame.width() + kPreviewWidth, kMainFrame.height());
+        QTest::newRow("1920 x 1080 below a panel of 40: beside, within the free area")
+            << QRect(0, 40, 1920, 1040) << QRect(QPoint(1200, 40), kMainFrame) << PreviewSide::Right
+            << QRect(1920 - kMainFrame.width() - kPreviewWidth, 40,
+                     kMainFrame.width() + kPreviewWidth, kMainFrame.height());
+        QTest::newRow("a window that fills the screen stays as it is")
+            << laptop << laptop << PreviewSide::Bottom << laptop;
     }
-    void coversTheMainWindowLeastAndNoControl() {
-        QFETCH(PreviewPlacementInput, input);
-        QFETCH(bool, beside);
-        const QRect frame = placePreview(input);
-        const auto where = [&] {
-            return QStringLiteral("at %1, %2, %3 x %4")
-                .arg(frame.x())
-                .arg(frame.y())
-                .arg(frame.width())
-                .arg(frame.height());
-        };
-        QVERIFY2(input.screen.contains(frame), qPrintable(where()));
-        QVERIFY2(!frame.intersects(input.controls), qPrintable(where()));
-        QCOMPARE(frame.width(), kPreviewFrame.width());
-        QVERIFY(frame.height() >= kPreviewMinimumHeight);
-        const long long cover = overlapArea(frame, input.mainWindow);
-        const auto least = leastCover(input, kPreviewFrame);
-        if (frame.height() == kPreviewFrame.height()) {
-            QVERIFY(least.has_value());
-            QCOMPARE(cover, *least);
-        } else {
-            // Shorter only when no place of the full height leaves the controls free.
-            QVERIFY2(!least, qPrintable(where()));
-            QCOMPARE(cover, leastCover(input, frame.size()).value());
-        }
-        QCOMPARE(cover == 0, beside);
-        if (beside) QCOMPARE(frame.top(), input.mainWindow.top());
+    void docksWhereTheScreenHasRoomAndTheWindowGrows() {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, window);
+        QFETCH(PreviewSide, side);
+        QFETCH(QRect, grown);
+        QCOMPARE(previewSide(screen, window, kPreviewWidth), side);
+        const QRect result = grownWindow(
+            screen, window, side, side == PreviewSide::Right ? kPreviewWidth : kPreviewHeight);
+        QCOMPARE(result, grown);
+        QVERIFY(screen.contains(result));
     }
 
-    // With room on both sides it opens on the right.
-    void besideOnTheRightWhenBothSidesHaveRoom() {
-        const PreviewPlacementInput input = centred({2560, 1440});
-        const QRect frame = placePreview(input);
-        QVERIFY(frame.left() > input.mainWindow.right());
-        QCOMPARE(frame.top(), input.mainWindow.top());
-        QVERIFY(frame.left() - input.mainWindow.right() <= 9);
-    }
-
-    // A screen smaller than the preview: as much of it as the screen shows, below the controls.
-    void aScreenTooSmallForThePreview() {
-        const PreviewPlacementInput input = PreviewPlacementInput{{0, 0, 500, 300},
-                                                                  {0, 0, 500, 300},
-                                                                  {0, 0, 500, 140},
-                                                                  kPreviewFrame,
-                                                                  kPreviewMinimumHeight};
-        const QRect frame = placePreview(input);
-        QVERIFY(input.screen.contains(frame));
-        QVERIFY(!frame.intersects(input.controls));
-        QCOMPARE(frame.size(), QSize(500, kPreviewMinimumHeight));
+    // A window already larger than the screen is not made smaller, and grows no further.
+    void aWindowLargerThanTheScreenKeepsItsSize() {
+        const QRect screen(0, 0, 800, 600);
+        const QRect window(0, 0, 900, 700);
+        QCOMPARE(grownWindow(screen, window, PreviewSide::Bottom, kPreviewHeight).size(),
+                 window.size());
+        QCOMPARE(grownWindow(screen, window, PreviewSide::Right, kPreviewWidth).size(),
+                 window.size());
     }
 };
 

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -12,15 +13,16 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "app/common/program_settings.h"
 #include "app/preview/dmx_output_panel.h"
-#include "fake_frame_sink.h"
-#include "form_fixture.h"
 #include "app/preview/lamp_field.h"
 #include "app/preview/preview_window.h"
-#include "app/common/program_settings.h"
+#include "fake_frame_sink.h"
+#include "form_fixture.h"
 
 namespace {
 
@@ -108,7 +110,7 @@ private slots:
         animation();
         PreviewWindow& preview = openPreview();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
-        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&preview);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&f_.previewDock());
         QVERIFY(window);
         QCOMPARE(window->role(), QAccessible::Window);
         QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Vorschau"));
@@ -120,12 +122,13 @@ private slots:
         QAccessible::setActive(false);
     }
 
-    // It hides none of the main window's top controls and covers as little of it as it can.
+    // It hides none of the main window's top controls and lies over none of the grid.
     void opensClearOfTheTopControls() {
         MainWindow& form = f_.shown();
         PreviewWindow& preview = openPreview();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
-        const QRect frame = preview.frameGeometry();
+        const QDockWidget& dock = f_.previewDock();
+        const QRect frame(dock.mapToGlobal(QPoint(0, 0)), dock.size());
         QVERIFY(form.screen()->availableGeometry().contains(frame));
         QWidget* panel = child<QWidget>(form, "Panel1");
         for (QWidget* control : panel->findChildren<QWidget*>()) {
@@ -135,42 +138,56 @@ private slots:
         }
         const QRect bar(form.menuBar()->mapToGlobal(QPoint(0, 0)), form.menuBar()->size());
         QVERIFY(!frame.intersects(bar));
+        const QWidget* grid = f_.grid();
+        QVERIFY(!frame.intersects(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size())));
     }
 
     // A place and size the user gives the preview are where it opens next time, also after the
     // program has ended; closing it where it opened keeps nothing.
     void opensWhereTheUserLeftIt() {
         f_.shown();
-        PreviewWindow& first = openPreview();
-        QVERIFY(QTest::qWaitForWindowExposed(&first));
-        const QRect opened = first.geometry();
-        first.close();
+        QVERIFY(QTest::qWaitForWindowExposed(&openPreview()));
+        QDockWidget* first = &f_.previewDock();
+        const QRect opened = first->geometry();
+        const Qt::DockWidgetArea side = f_.form->dockWidgetArea(first);
+        QVERIFY(side != Qt::NoDockWidgetArea);
+        first->close();
         f_.create();
         f_.shown();
-        PreviewWindow& second = openPreview();
-        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QVERIFY(QTest::qWaitForWindowExposed(&openPreview()));
+        QDockWidget& second = f_.previewDock();
         QCOMPARE(second.geometry(), opened);
 
         const QRect room = second.screen()->availableGeometry();
         const QRect given(room.topLeft() + QPoint(50, 60), QSize(500, 300));
-        QVERIFY(given != opened);
+        second.setFloating(true);
         second.setGeometry(given);
         second.close();
-        second.show();
+        openPreview();
+        QVERIFY(second.isFloating());
         QCOMPARE(second.geometry(), given);
+        second.close();
         f_.create();
         f_.shown();
-        PreviewWindow& third = openPreview();
-        QVERIFY(QTest::qWaitForWindowExposed(&third));
+        openPreview();
+        QDockWidget& third = f_.previewDock();
+        QVERIFY(third.isFloating());
         QCOMPARE(third.geometry(), given);
-        // Moved again and the program ended with it open.
-        const QRect again(given.topLeft() + QPoint(20, 20), QSize(520, 320));
-        third.setGeometry(again);
+        // Docked again at the other side and the program ended with it open.
+        third.setFloating(false);
+        const Qt::DockWidgetArea other =
+            side == Qt::RightDockWidgetArea ? Qt::BottomDockWidgetArea : Qt::RightDockWidgetArea;
+        f_.form->addDockWidget(other, &third);
         f_.create();
-        f_.shown();
-        PreviewWindow& fourth = openPreview();
-        QVERIFY(QTest::qWaitForWindowExposed(&fourth));
-        QCOMPARE(fourth.geometry(), again);
+        const QRect plain = f_.shown().frameGeometry();
+        openPreview();
+        QDockWidget& fourth = f_.previewDock();
+        QVERIFY(!fourth.isFloating());
+        QCOMPARE(f_.form->dockWidgetArea(&fourth), other);
+        // The window makes room for it there too.
+        const bool across = other == Qt::RightDockWidgetArea;
+        QTRY_VERIFY(across ? f_.form->frameGeometry().width() > plain.width()
+                           : f_.form->frameGeometry().height() > plain.height());
         fourth.close();
         programSettings().clear();
     }
@@ -183,9 +200,12 @@ private slots:
                 entries.indexOf(QString::fromUtf8("Verläufe")));
         PreviewWindow& preview = openPreview();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
-        QCOMPARE(preview.windowTitle(), QStringLiteral("Vorschau"));
-        QVERIFY(preview.isWindow());
-        QVERIFY(!preview.isModal());
+        QDockWidget& dock = f_.previewDock();
+        QCOMPARE(dock.windowTitle(), QStringLiteral("Vorschau"));
+        QCOMPARE(dock.parentWidget(), f_.form.get());
+        QVERIFY(f_.form->dockWidgetArea(&dock) != Qt::NoDockWidgetArea);
+        QVERIFY(!dock.isModal());
+        QVERIFY(f_.child<QAction>("Vorschau1")->isChecked());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(preview.playButton->text(), QStringLiteral("Abspielen"));
         QCOMPARE(preview.rewindButton->text(), QStringLiteral("Zum Anfang"));
@@ -296,9 +316,11 @@ private slots:
         animation();
         PreviewWindow& preview = openPreview();
         QTest::mouseClick(preview.playButton, Qt::LeftButton);
-        preview.showMinimized();
+        f_.form->showMinimized();
         QCOMPARE(preview.playState(), PreviewWindow::PlayState::Playing);
-        preview.close();
+        QVERIFY(f_.child<QAction>("Vorschau1")->isChecked());
+        f_.form->showNormal();
+        f_.closePreview();
         QCOMPARE(preview.playState(), PreviewWindow::PlayState::Paused);
         QCOMPARE(preview.playButton->text(), QStringLiteral("Abspielen"));
     }
@@ -309,8 +331,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Escape in the tempo field") << "TempoField" << int(Qt::Key_Escape) << 0;
-        QTest::newRow("Ctrl+W on Abspielen") << "PlayButton" << int(Qt::Key_W)
-                                             << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+W on Abspielen")
+            << "PlayButton" << int(Qt::Key_W) << int(Qt::ControlModifier);
     }
     void escapeOrCtrlWClosesIt() {
         QFETCH(QString, control);
@@ -324,6 +346,51 @@ private slots:
                         Qt::KeyboardModifiers(modifiers));
         QVERIFY(!preview.isVisible());
         QCOMPARE(preview.playState(), PreviewWindow::PlayState::Paused);
+        QVERIFY(!f_.child<QAction>("Vorschau1")->isChecked());
+        // The keyboard goes back to the grid, its editor open.
+        QTRY_VERIFY(f_.editor());
+        QCOMPARE(QApplication::focusWidget(), f_.editor());
+    }
+
+    // "Vorschau" is a check entry, ticked while the preview is open; choosing it again closes
+    // it. The window grows for the docked preview as far as the screen allows and gets its size
+    // back when the preview closes.
+    void theEntryShowsAndHidesItAndTheWindowMakesRoom() {
+        animation();
+        QAction* entry = f_.child<QAction>("Vorschau1");
+        QVERIFY(entry->isCheckable());
+        QVERIFY(!entry->isChecked());
+        const QRect before = f_.form->frameGeometry();
+        const QSize gridBefore = f_.grid()->size();
+        PreviewWindow& preview = openPreview();
+        QVERIFY(entry->isChecked());
+        const QRect room = f_.form->screen()->availableGeometry();
+        QTRY_VERIFY(f_.form->frameGeometry() != before);
+        const QRect grown = f_.form->frameGeometry();
+        QVERIFY(room.contains(grown));
+        QVERIFY(grown.width() >= before.width() && grown.height() >= before.height());
+        // The grid keeps its size unless the screen ran out.
+        if (grown.width() < room.width() && grown.height() < room.height())
+            QTRY_COMPARE(f_.grid()->size(), gridBefore);
+        QTest::mouseClick(preview.playButton, Qt::LeftButton);
+        entry->trigger();
+        QVERIFY(!entry->isChecked());
+        QVERIFY(!preview.isVisible());
+        QCOMPARE(preview.playState(), PreviewWindow::PlayState::Paused);
+        QTRY_COMPARE(f_.form->frameGeometry(), before);
+        entry->trigger();
+        QVERIFY(entry->isChecked());
+        QVERIFY(preview.isVisible());
+        QTRY_COMPARE(f_.form->frameGeometry(), grown);
+        // Dragged out, it gives the room back; docked again, it takes it.
+        f_.previewDock().setFloating(true);
+        QTRY_COMPARE(f_.form->frameGeometry(), before);
+        f_.previewDock().setFloating(false);
+        const auto near = [](const QRect& a, const QRect& b) {
+            return (a.topLeft() - b.topLeft()).manhattanLength() <= 2 &&
+                   std::abs(a.width() - b.width()) + std::abs(a.height() - b.height()) <= 2;
+        };
+        QTRY_VERIFY(near(f_.form->frameGeometry(), grown));
     }
 
     void rgbGroupsThreesAndLeavesTheRemainderSingle() {
@@ -386,9 +453,8 @@ private slots:
         QCOMPARE(valuesOf(preview), (Values{9, 2, 3}));
         auto* panel = new QLabel(QStringLiteral("Ausgabe"));
         preview.addPanel(panel);
-        QCOMPARE(panel->window(), &preview);
-        QVERIFY(QTest::qWaitForWindowExposed(&preview));
-        QVERIFY(panel->isVisible());
+        QVERIFY(preview.isAncestorOf(panel));
+        QTRY_VERIFY(panel->isVisible());
         const auto* lamps = preview.findChild<QWidget*>(QStringLiteral("LampScrollArea"));
         QVERIFY(lamps && panel->geometry().top() > lamps->geometry().bottom());
         changes.clear();
@@ -441,7 +507,7 @@ private slots:
         panel.dmxOutputCheck->setChecked(true);
         QTRY_VERIFY(lastSent(*log) != QStringLiteral("none") &&
                     lastSent(*log) != QStringLiteral("zeros"));
-        preview.close();
+        f_.closePreview();
         QVERIFY(!panel.dmxOutputCheck->isChecked());
         QTRY_COMPARE(lastSent(*log), QStringLiteral("zeros"));
         QTest::qWait(4 * PreviewWindow::kFrameMillis);

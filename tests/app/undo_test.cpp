@@ -2,13 +2,15 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <string>
 #include <vector>
 
-#include "form_fixture.h"
 #include "app/panels/generator_panel.h"
+#include "form_fixture.h"
+#include "table/step_document.h"
 #include "table/step_limits.h"
 
 // Undo and redo through the keys and the edit menu, as a user reaches them.
@@ -146,6 +148,51 @@ private slots:
         QTest::mouseClick(f_.child<QToolButton>("SpeedButton2"), Qt::LeftButton);
         QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig: Zeile rotieren"));
         QVERIFY2(!redo->isEnabled(), "a new step ends what could be redone");
+    }
+
+    // Ctrl+N in the cell editor: the table of a first start, the name "speichern" proposed
+    // forgotten, the keyboard still in the grid; one step "Neu" that Ctrl+Z takes back.
+    void newByItsKeyIsAFirstTableAndOneStep() {
+        QTemporaryDir folder;
+        const QString saved = folder.filePath(QStringLiteral("show.dmx"));
+        f_.shown();
+        f_.child<SpinControl>("UpDown2")->setPosition(6);
+        f_.child<SpinControl>("UpDown1")->setPosition(9);
+        putStep(7, {"abc", "300", "5", "6", "7"});
+        f_.dialogs->saveName = saved;
+        QTest::mouseClick(f_.child<QPushButton>("Button2"), Qt::LeftButton);
+        f_.child<SpinControl>("UpDown2")->setPosition(3);
+        QVERIFY(f_.focusCell(4, 2));
+        QTest::keyClicks(f_.editor(), "77");
+        const auto before = everyCell();
+
+        QTest::keyClick(f_.editor(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(f_.form->document().steps(), kInitialSteps);
+        QCOMPARE(f_.form->document().channels(), kInitialChannels);
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit1")->text(), QString("4"));
+        QCOMPARE(f_.child<QLineEdit>("LabeledEdit2")->text(), QString("2"));
+        StepDocument started;
+        started.setSteps(kInitialSteps);
+        started.setChannels(kInitialChannels);
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 8; ++c) QCOMPARE(f_.cell(c, r), started.table().cell(c, r));
+        QCOMPARE(f_.text(3, 0), QString("Kanal 1"));
+        QCOMPARE(f_.text(0, 4), QString("Schritt 4"));
+        QTRY_VERIFY(f_.editor());
+        QCOMPARE(f_.form->currentStep(), 1);
+        QCOMPARE(f_.child<QAction>("Rckgngig1")->text().remove('&'),
+                 QString::fromUtf8("Rückgängig: Neu"));
+        f_.dialogs->saveName.reset();
+        QTest::keyClick(f_.editor(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(f_.dialogs->saveProposals, (QStringList{QString(), QString()}));
+
+        QTRY_VERIFY(f_.editor());
+        press(Qt::Key_Z);
+        QCOMPARE(f_.form->document().steps(), 9);
+        QCOMPARE(f_.form->document().channels(), 3);
+        QCOMPARE(everyCell(), before);
+        f_.child<SpinControl>("UpDown2")->setPosition(6);
+        QCOMPARE(f_.cell(7, 7), std::string("7"));
     }
 
     void savingAndCancelledDialogsAreNoSteps() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "table/block_text.h"
@@ -108,6 +109,112 @@ TEST(BlockText, IsTabsAndLineFeedsAndReadsBackAsItWas) {
     EXPECT_EQ(pasted.lines()[0][3], "\"q\"");
     EXPECT_EQ(pasted.lines()[0][4], " 7");
 }
+
+// A quote anywhere in a cell would start a quoted field in a spreadsheet's reading; such a cell
+// goes out quoted whole.
+TEST(BlockText, QuotesEveryCellThatHoldsAQuote) {
+    const struct {
+        const char* cell;
+        const char* text;
+    } cases[] = {{" \"a", "\" \"\"a\"\n"},
+                 {"a\"b", "\"a\"\"b\"\n"},
+                 {"b\"", "\"b\"\"\"\n"},
+                 {"plain text", "plain text\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        Doc d(1, 1);
+        d.doc.setCell(3, 1, c.cell);
+        const std::string text = d.doc.blockText(block(3, 1, 3, 1));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(PastedCells(text).lines(),
+                  (std::vector<std::vector<std::string_view>>{{c.cell}}));
+        EXPECT_EQ(clipboardText({{c.cell}}), c.text);
+    }
+    const std::string rows = clipboardText({{"1", "a\tb"}, {"", "x\ny"}});
+    EXPECT_EQ(rows, "1\t\"a\tb\"\n\t\"x\ny\"\n");
+    EXPECT_EQ(PastedCells(rows).lines(),
+              (std::vector<std::vector<std::string_view>>{{"1", "a\tb"}, {"", "x\ny"}}));
+}
+
+TEST(BlockText, IsAnHtmlTableTooWithItsMarkupEscaped) {
+    Doc d(3, 2);
+    d.doc.setCell(3, 2, "<b>&\"x\"");
+    d.doc.setCell(4, 2, "one\r\ntwo\nthree");
+    d.doc.setCell(1, 3, "300");
+    const std::string html = blockHtml(d.doc.table(), block(2, 2, 4, 3));
+    EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
+    const auto table = html.substr(html.find("<table>"));
+    EXPECT_EQ(table,
+              "<table>\n"
+              "<tr><td>0</td><td>&lt;b&gt;&amp;&quot;x&quot;</td><td>one\r\ntwo\nthree</td></tr>\n"
+              "<tr><td>0</td><td>0</td><td>0</td></tr>\n"
+              "</table></body></html>\n");
+}
+
+struct RepeatCase {
+    const char* name;
+    CellBlock selection;
+    std::string text;
+    Lines written;  // channels 1 to 4 of steps 1 to 4
+};
+
+class PasteRepeat : public testing::TestWithParam<RepeatCase> {};
+
+TEST_P(PasteRepeat, FillsAWholeMultipleOfTheBlockElseWritesItOnce) {
+    Doc d(4, 4, "9");
+    const Plain before = plainOf(d.doc.table());
+    const RepeatCase& c = GetParam();
+    const PasteResult result = d.doc.paste(c.selection, c.text);
+    EXPECT_EQ(result.outcome, PasteResult::Outcome::Pasted);
+    EXPECT_EQ(d.doc.dimensions(), (Dimensions{4, 4}));
+    EXPECT_EQ(d.rows(3, 1, 6, 4), c.written);
+    d.expectOneStep(EditKind::Paste, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, PasteRepeat,
+                         testing::Values(RepeatCase{"TwoCellsOverFourByTwo",
+                                                    block(3, 1, 6, 2),
+                                                    "1\t2\n",
+                                                    {{"1", "2", "1", "2"},
+                                                     {"1", "2", "1", "2"},
+                                                     {"9", "9", "9", "9"},
+                                                     {"9", "9", "9", "9"}}},
+                                         RepeatCase{"TwoLinesOverThreeByFour",
+                                                    block(4, 1, 6, 4),
+                                                    "1\r\n300\r\n",
+                                                    {{"9", "1", "1", "1"},
+                                                     {"9", "255", "255", "255"},
+                                                     {"9", "1", "1", "1"},
+                                                     {"9", "255", "255", "255"}}},
+                                         RepeatCase{"RaggedBlockRepeatsTheCellsItHas",
+                                                    block(3, 1, 6, 4),
+                                                    "1\t2\n3\n",
+                                                    {{"1", "2", "1", "2"},
+                                                     {"3", "9", "3", "9"},
+                                                     {"1", "2", "1", "2"},
+                                                     {"3", "9", "3", "9"}}},
+                                         RepeatCase{"NotAMultipleAcrossIsWrittenOnce",
+                                                    block(3, 1, 5, 4),
+                                                    "1\t2\n3\t4\n",
+                                                    {{"1", "2", "9", "9"},
+                                                     {"3", "4", "9", "9"},
+                                                     {"9", "9", "9", "9"},
+                                                     {"9", "9", "9", "9"}}},
+                                         RepeatCase{"NotAMultipleDownIsWrittenOnce",
+                                                    block(3, 1, 6, 3),
+                                                    "1\t2\n3\t4\n",
+                                                    {{"1", "2", "9", "9"},
+                                                     {"3", "4", "9", "9"},
+                                                     {"9", "9", "9", "9"},
+                                                     {"9", "9", "9", "9"}}},
+                                         RepeatCase{"TheSameSizeIsWrittenOnce",
+                                                    block(4, 2, 5, 3),
+                                                    "1\t2\n3\t4\n",
+                                                    {{"9", "9", "9", "9"},
+                                                     {"9", "1", "2", "9"},
+                                                     {"9", "3", "4", "9"},
+                                                     {"9", "9", "9", "9"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Paste, WritesEachTextThenRefreshesAsTypedTextIs) {
     Doc d(4, 2, "9");

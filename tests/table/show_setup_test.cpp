@@ -127,3 +127,19 @@ TEST(StepTimes, AreSetAsOneStepWithinTheCountAndTheLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShowSetup, ANewAnimationHasNoPatchAndNoMusicAndUndoBringsThemBack) {
+    StepDocument document;
+    document.setPatch(Patch({rgbPar("Par 1", 1)}));
+    document.setMusic("/lied.ogg");
+    EXPECT_TRUE(document.startNew().setup);
+    EXPECT_TRUE(document.patch().empty());
+    EXPECT_EQ(document.music(), "");
+    document.undo();
+    EXPECT_EQ(document.music(), "/lied.ogg");
+    EXPECT_EQ(document.patch().size(), 1);
+}
+
+}  // namespace

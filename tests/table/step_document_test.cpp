@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "table/random_source.h"
 #include "table/step_limits.h"
@@ -247,6 +248,61 @@ TEST(StepDocument, GenerationAndLoadReplaceEverything) {
     EXPECT_EQ(loaded.after, (Dimensions{2, 1}));
     EXPECT_EQ(d.doc.table().rowCount(), 3);
     EXPECT_EQ(d.doc.table().columnCount(), 4);
+}
+
+// Every cell of the first rows and columns, the retained ones included, and two far away.
+std::vector<std::string> cellsOf(const StepDocument& doc) {
+    std::vector<std::string> cells;
+    for (int r = 0; r <= 24; ++r)
+        for (int c = 0; c <= 40; ++c) cells.push_back(doc.table().cell(c, r));
+    cells.push_back(doc.table().cell(600, 3));
+    cells.push_back(doc.table().cell(5, kMaxSteps));
+    return cells;
+}
+
+TEST(StepDocument, NewGivesTheTableOfAFirstStartAsOneStepThatUndoTakesBack) {
+    StepDocument started;
+    started.setSteps(kInitialSteps);
+    started.setChannels(kInitialChannels);
+
+    Document d(20, 30);
+    d.doc.setCell(7, 3, "abc");
+    d.doc.setCell(600, 3, "far right");
+    d.doc.setCell(5, kMaxSteps, "low");
+    d.doc.setSteps(6);
+    d.doc.setChannels(3);
+    d.doc.setCell(4, 2, "300");
+    const auto before = cellsOf(d.doc);
+    ASSERT_NE(d.cell(9, 12), "0");
+
+    const TableChange made = d.doc.startNew();
+    EXPECT_EQ(made.shape, Shape::Replaced);
+    EXPECT_EQ(made.before, (Dimensions{6, 3}));
+    EXPECT_EQ(made.after, (Dimensions{kInitialSteps, kInitialChannels}));
+    EXPECT_EQ(cellsOf(d.doc), cellsOf(started));
+    // Growing again shows no cell of the old animation.
+    d.doc.setChannels(30);
+    d.doc.setSteps(20);
+    EXPECT_EQ(d.cell(9, 12), "0");
+    d.doc.undo();
+    d.doc.undo();
+    ASSERT_NE(d.doc.nextUndo(), nullptr);
+    EXPECT_EQ(d.doc.nextUndo()->kind, EditKind::New);
+
+    d.doc.undo();
+    EXPECT_EQ(d.doc.dimensions(), (Dimensions{6, 3}));
+    EXPECT_EQ(cellsOf(d.doc), before);
+    d.doc.redo();
+    EXPECT_EQ(cellsOf(d.doc), cellsOf(started));
+}
+
+TEST(StepDocument, NewOnAFreshTableIsNoStep) {
+    StepDocument doc;
+    doc.setSteps(kInitialSteps);
+    doc.setChannels(kInitialChannels);
+    doc.clearHistory();
+    doc.startNew();
+    EXPECT_EQ(doc.nextUndo(), nullptr);
 }
 
 TEST(StepDocument, AFailedLoadPassesTheErrorOn) {
