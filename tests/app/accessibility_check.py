@@ -263,7 +263,7 @@ def check_music(program, folder):
             main, named(pyatspi.ROLE_MENU_ITEM, "Vorschau")))
         entry.queryAction().doAction(0)
         preview = wait_for("the preview", lambda: descendant(
-            session.app, named(pyatspi.ROLE_FRAME, "Vorschau"), 1))
+            main, lambda a: a.name == "Vorschau" and a.getRole() in DOCK_ROLES))
         image = wait_for("the waveform as an image", lambda: descendant(
             preview, named(pyatspi.ROLE_IMAGE, "Wellenform")))
         wait_for("the waveform described by the music",
