@@ -96,6 +96,19 @@ void alignToOnsets(const DecodedMusic& music, std::vector<double>& beats) {
     beats = std::move(aligned);
 }
 
+// The tracker needs a few seconds to find its footing and says nothing of the beats in them:
+// they go back from its first beat at the tempo, each on the sound near it.
+void addFirstBeats(const DecodedMusic& music, FoundBeats& found) {
+    const double period = kSecondsPerMinute / found.tempo;
+    std::vector<double> before;
+    for (double beat = found.beats.front() - period; beat > -kAlignReachSeconds; beat -= period)
+        before.insert(before.begin(), std::max(0.0, beat));
+    if (before.empty()) return;
+    alignToOnsets(music, before);
+    before.insert(before.end(), found.beats.begin(), found.beats.end());
+    found.beats = std::move(before);
+}
+
 }  // namespace
 
 std::optional<FoundBeats> findBeats(const DecodedMusic& music,
@@ -132,5 +145,6 @@ std::optional<FoundBeats> findBeats(const DecodedMusic& music,
     if (result.beats.size() < kMinBeats) return std::nullopt;
     result.tempo = fittedTempo(steadyRun(result.beats));
     if (result.tempo <= 0) return std::nullopt;
+    addFirstBeats(music, result);
     return result;
 }

@@ -144,14 +144,13 @@ private slots:
         const double period = 60.0 / bpm;
         int checked = 0;
         for (double beat : found->beats) {
-            // The tracker finds its footing in the first seconds.
-            if (beat < 4.0) continue;
             const double nearest = firstBeat + std::round((beat - firstBeat) / period) * period;
             QVERIFY2(std::abs(beat - nearest) < 0.03,
                      qPrintable(QStringLiteral("%1 against %2").arg(beat).arg(nearest)));
             ++checked;
         }
-        QVERIFY(checked > int(20 / period));
+        // Every beat from the first one on.
+        QCOMPARE(checked, int(std::ceil((30.0 - firstBeat) / period)));
     }
 
     void silenceHasNoBeatAndACancelledSearchGivesNothing() {
