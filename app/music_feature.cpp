@@ -124,7 +124,7 @@ void MusicFeature::followDocument() {
     updateActions();
     if (path.isEmpty()) return;
     if (!QFileInfo(path).isFile()) {
-        warn(QString::fromUtf8("Die Musik %1 ist nicht da. Die Animation läuft ohne Musik.")
+        warn(QString::fromUtf8("Die Musik %1 fehlt. Die Animation läuft ohne Musik.")
                  .arg(quoted(path)));
         return;
     }

@@ -120,9 +120,8 @@ private:
     void fail() {
         if (over_) return;
         over_ = true;
-        emit failed(
-            path_,
-            QString::fromUtf8("Das Format wird nicht erkannt (%1).").arg(decoder_->errorString()));
+        emit failed(path_,
+                    QString::fromUtf8("Ihr Format ist unbekannt oder die Datei ist beschädigt."));
     }
 
     QString path_;
