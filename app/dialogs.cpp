@@ -15,6 +15,7 @@
 
 #include "app/app_texts.h"
 #include "app/common/program_settings.h"
+#include "app/keyboard_back.h"
 #include "app/panels/set_values_dialog.h"
 
 namespace {
@@ -87,11 +88,12 @@ void prepareFileDialog(QFileDialog& dialog) {
     fitColumnsOnce(dialog);
 }
 
-// The window a dialog came up over takes the keyboard back when it closes. A window manager does
-// that as a rule; without one, the window would stay inactive and its shortcuts dead.
+// Every box and dialog runs here: the window it came up over takes the keyboard back when it
+// closes. Without a window manager, or with one that leaves the focus where the pointer is, the
+// window would stay inactive and its shortcuts dead.
 int runModal(QDialog& dialog, QWidget* parent) {
     const int result = dialog.exec();
-    if (parent) parent->window()->activateWindow();
+    giveKeyboardBack(parent);
     return result;
 }
 

@@ -12,11 +12,17 @@ QString editName(EditKind kind) {
         case EditKind::ChannelCount:
             name = "Anzahl der Kanäle";
             break;
-        case EditKind::Shift:
-            name = "Zeile verschieben";
+        case EditKind::ShiftRight:
+            name = "Nach rechts verschieben";
             break;
-        case EditKind::Rotate:
-            name = "Zeile rotieren";
+        case EditKind::ShiftLeft:
+            name = "Nach links verschieben";
+            break;
+        case EditKind::RotateRight:
+            name = "Nach rechts rotieren";
+            break;
+        case EditKind::RotateLeft:
+            name = "Nach links rotieren";
             break;
         case EditKind::Copy:
             name = "Zeile kopieren";
@@ -89,6 +95,9 @@ QString editName(EditKind kind) {
             break;
         case EditKind::New:
             name = "Neu";
+            break;
+        case EditKind::FixtureColour:
+            name = "Farbe setzen";
             break;
     }
     return QString::fromUtf8(name);

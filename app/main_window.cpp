@@ -25,6 +25,7 @@
 #include "app/app_texts.h"
 #include "app/block_editing.h"
 #include "app/dialogs.h"
+#include "app/menu_keyboard.h"
 #include "app/panels/chase_panel.h"
 #include "app/panels/colour_sweep_panel.h"
 #include "app/panels/control_panel.h"
@@ -34,7 +35,6 @@
 #include "app/preview/dmx_output_panel.h"
 #include "dmx/frame_sink.h"
 #include "dmx/frame_source.h"
-#include "file/animation_file.h"
 #include "file/file_error.h"
 #include "file/ola_show.h"
 #ifdef VAROLUX_DMX_OLA
@@ -49,6 +49,7 @@
 #include "app/panels/spin_control.h"
 #include "app/preview/preview_dock.h"
 #include "app/preview/preview_window.h"
+#include "app/recovery_bar.h"
 #include "app/recovery_keeper.h"
 #include "app/undo_actions.h"
 #include "app/window_parts.h"
@@ -225,6 +226,7 @@ void MainWindow::buildMenus() {
     buildStepMenu();
     buildViewMenu();
     buildGridMenu();
+    menuKeyboard_ = new MenuKeyboard(*menuBar());
 }
 
 void MainWindow::buildSequencesMenu() {
@@ -306,6 +308,7 @@ void MainWindow::startRecovery() {
     connect(model_, &QAbstractItemModel::columnsInserted, this, changed);
     connect(model_, &QAbstractItemModel::columnsRemoved, this, changed);
     showOfferedSession();
+    recoveryBar = new RecoveryBar(*recovery_, *restoreSessionAction, *grid);
 }
 
 void MainWindow::showOfferedSession() {
@@ -333,7 +336,7 @@ void MainWindow::restoreSessionTriggered() {
                     counts.setChannels(state->channels);
                     table.restore(state->table);
                 },
-                EditKind::Restore);
+                EditKind::Restore, state->setup);
         }
     }
     showOfferedSession();
@@ -371,40 +374,46 @@ void MainWindow::buildBlockEditing() {
 }
 
 // The step operations of the panel and the grid's context menu. Their keys work in the whole
-// window, the open editor included: none of them is a key of a text field.
+// window, the open editor included: none of them is a key of a text field. The first key of each
+// is one that GNOME, KDE Plasma, Xfce and evilwm leave to programs; the Ctrl+Alt one, which
+// several of them take for themselves, stays second.
 void MainWindow::buildStepMenu() {
     stepMenu = menuBar()->addMenu(QStringLiteral("&Schritt"));
     stepMenu->setObjectName(QStringLiteral("Schritt1"));
+    constexpr auto kAltShift = Qt::ALT | Qt::SHIFT;
+    constexpr auto kCtrlShift = Qt::CTRL | Qt::SHIFT;
     constexpr auto kCtrlAlt = Qt::CTRL | Qt::ALT;
-    constexpr auto kCtrlShiftAlt = Qt::CTRL | Qt::SHIFT | Qt::ALT;
     stepAction("Kanäle nach &rechts schieben", "Kanlenachrechtsschieben1",
-               QKeySequence(kCtrlAlt | Qt::Key_Right), &MainWindow::shiftRightClicked);
+               {kAltShift | Qt::Key_Right, kCtrlAlt | Qt::Key_Right},
+               &MainWindow::shiftRightClicked);
     stepAction("Kanäle nach &links schieben", "Kanlenachlinksschieben1",
-               QKeySequence(kCtrlAlt | Qt::Key_Left), &MainWindow::shiftLeftClicked);
+               {kAltShift | Qt::Key_Left, kCtrlAlt | Qt::Key_Left}, &MainWindow::shiftLeftClicked);
     stepAction("Kanäle nach rechts r&otieren", "Kanlenachrechtsrotieren1",
-               QKeySequence(kCtrlShiftAlt | Qt::Key_Right), &MainWindow::rotateRightClicked);
+               {kCtrlShift | Qt::Key_R, kCtrlAlt | Qt::SHIFT | Qt::Key_Right},
+               &MainWindow::rotateRightClicked);
     stepAction("Kanäle nach links ro&tieren", "Kanlenachlinksrotieren1",
-               QKeySequence(kCtrlShiftAlt | Qt::Key_Left), &MainWindow::rotateLeftClicked);
+               {kCtrlShift | Qt::Key_L, kCtrlAlt | Qt::SHIFT | Qt::Key_Left},
+               &MainWindow::rotateLeftClicked);
     stepMenu->addSeparator();
     stepAction("In den Schritt dar&unter kopieren", "IndenSchrittdarunterkopieren1",
-               QKeySequence(kCtrlAlt | Qt::Key_Down), &MainWindow::copyDownClicked);
+               {kAltShift | Qt::Key_Down, kCtrlAlt | Qt::Key_Down}, &MainWindow::copyDownClicked);
     stepAction("In den Schritt darü&ber kopieren", "IndenSchrittdarberkopieren1",
-               QKeySequence(kCtrlAlt | Qt::Key_Up), &MainWindow::copyUpClicked);
+               {kAltShift | Qt::Key_Up, kCtrlAlt | Qt::Key_Up}, &MainWindow::copyUpClicked);
     stepMenu->addSeparator();
-    stepAction("Zeile &einfügen", "Zeileeinfgen1", QKeySequence(kCtrlAlt | Qt::Key_I),
+    stepAction("Zeile &einfügen", "Zeileeinfgen1", {kCtrlShift | Qt::Key_I, kCtrlAlt | Qt::Key_I},
                &MainWindow::insertStepTriggered);
-    stepAction("Zeile lö&schen", "Zeilelschen1", QKeySequence(kCtrlAlt | Qt::Key_D),
+    stepAction("Zeile lö&schen", "Zeilelschen1", {kCtrlShift | Qt::Key_D, kCtrlAlt | Qt::Key_D},
                &MainWindow::deleteStepTriggered);
     stepMenu->addSeparator();
-    stepAction("RGB-&Farbe einstellen …", "RGBFarbeeinstellen1", QKeySequence(kCtrlAlt | Qt::Key_F),
-               &MainWindow::colourClicked);
+    stepAction("RGB-&Farbe einstellen …", "RGBFarbeeinstellen1",
+               {kCtrlShift | Qt::Key_F, kCtrlAlt | Qt::Key_F}, &MainWindow::colourClicked);
 }
 
-void MainWindow::stepAction(const char* text, const char* objectName, QKeySequence key,
-                            Handler handler) {
+void MainWindow::stepAction(const char* text, const char* objectName,
+                            const QList<QKeySequence>& keys, Handler handler) {
     QAction* action = stepMenu->addAction(QString::fromUtf8(text));
     action->setObjectName(QLatin1String(objectName));
-    action->setShortcut(key);
+    action->setShortcuts(keys);
     handle(action, &QAction::triggered, handler);
 }
 
@@ -512,6 +521,7 @@ void MainWindow::gridLeft() { document_.refresh(); }
 void MainWindow::newTriggered() {
     document_.startNew();
     fileName_.clear();
+    showFiles_ = {};
     cleanAfterHandler_ = true;
     grid->selectCellQuietly(model_->index(0, 0));
 }
@@ -525,9 +535,7 @@ void MainWindow::openFile(const QString& path) {
 }
 
 void MainWindow::loadFile(const QString& name) {
-    document_.load([path = nativePath(name)](StepTable& table, StepCounts& counts) {
-        loadAnimation(table, counts, path);
-    });
+    showFiles_.load(document_, name, *dialogs_, this);
     fileName_ = name;
     cleanAfterHandler_ = true;
 }
@@ -544,7 +552,7 @@ void MainWindow::leaveAsForAButton() {
 void MainWindow::saveClicked() {
     const auto name = dialogs_->saveFileName(this, fileName_);
     if (!name) return;
-    saveAnimation(document_.table(), nativePath(*name));
+    showFiles_.save(document_, *name);
     fileName_ = *name;
     cleanAfterHandler_ = true;
 }
@@ -606,6 +614,7 @@ void MainWindow::showGeneratorPanel(QTabWidget* panel) {
     }
     panel->show();
     panel->raise();
+    menuKeyboard_->intoPanel(*panel);
 }
 
 void MainWindow::generateClicked() {
@@ -643,19 +652,25 @@ void MainWindow::chaseTriggered() {
 
 void MainWindow::chaseGenerateClicked() {
     ChasePanel& panel = *chasePanel;
+    const bool overFixtures = panel.overFixtures();
     const int first = panel.firstChannel.spin->position();
     const int last = panel.lastChannel.spin->position();
-    if (first > last) {
+    if (!overFixtures && first > last) {
         dialogs_->information(this, QString::fromUtf8(kFirstAfterLastText));
         return;
     }
-    const int span = last - first + 1;
+    const int span = overFixtures ? document_.patch().size() : last - first + 1;
     if (panel.width.spin->position() > span) {
         panel.width.spin->setPosition(span);
         dialogs_->information(this, QString::fromUtf8(kWidthFittedText));
     }
-    document_.generateChase({first, last, panel.width.spin->position(),
-                             panel.brightness.spin->position(), panel.direction()});
+    const int width = panel.width.spin->position();
+    const int brightness = panel.brightness.spin->position();
+    if (overFixtures) {
+        document_.generateFixtureChase({width, brightness, panel.direction()});
+    } else {
+        document_.generateChase({first, last, width, brightness, panel.direction()});
+    }
     panel.hide();
     keyboardToGridAfterHandler_ = true;
 }
@@ -664,12 +679,17 @@ void MainWindow::colourSweepTriggered() { showGeneratorPanel(colourSweepPanel); 
 
 void MainWindow::colourSweepGenerateClicked() {
     ColourSweepPanel& panel = *colourSweepPanel;
-    if (document_.channels() < kMinFillChannels) {
+    if (!panel.overFixtures() && document_.channels() < kMinFillChannels) {
         dialogs_->information(this, QString::fromUtf8(kTooFewSweepChannelsText));
         return;
     }
-    document_.generateColourSweep({panel.steps.spin->position(), panel.offset.spin->position(),
-                                   panel.brightness.spin->position()});
+    const ColourSweep sweep{panel.steps.spin->position(), panel.offset.spin->position(),
+                            panel.brightness.spin->position()};
+    if (panel.overFixtures()) {
+        document_.generateFixtureSweep(sweep);
+    } else {
+        document_.generateColourSweep(sweep);
+    }
     panel.hide();
     keyboardToGridAfterHandler_ = true;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/error_guard.h"
+#include "app/show_files.h"
 #include "dmx/dmx_frame.h"
 #include "table/playback.h"
 #include "table/step_document.h"
@@ -29,9 +30,11 @@ class QMenu;
 class StepTableModel;
 enum class FrameUse;
 class GeneratorPanel;
+class MenuKeyboard;
 class StepGrid;
 class PreviewDock;
 class PreviewWindow;
+class RecoveryBar;
 class RecoveryKeeper;
 class UndoActions;
 
@@ -83,7 +86,9 @@ private:
     void buildEditMenu();
     void buildBlockEditing();
     void buildStepMenu();
-    void stepAction(const char* text, const char* objectName, QKeySequence key, Handler handler);
+    // The menu shows the first key.
+    void stepAction(const char* text, const char* objectName, const QList<QKeySequence>& keys,
+                    Handler handler);
     void buildViewMenu();
     void buildGridMenu();
     // Runs one handler of a user event through guarded(), keeping the keyboard in the grid.
@@ -172,10 +177,12 @@ private:
     bool keyboardToGridAfterHandler_ = false;
     // The file last loaded or saved, which "speichern" proposes.
     QString fileName_;
+    ShowFiles showFiles_;
     FrameSourceFactory frameSourceFactory_;
     DmxOutputPanel* dmxOutputPanel_ = nullptr;
     ErrorGuard errorGuard_;
     std::unique_ptr<UndoActions> undoActions_;
+    MenuKeyboard* menuKeyboard_ = nullptr;
 
     // Automation and the tests reach the controls by their object names.
     ControlPanel* controlPanel;
@@ -189,6 +196,7 @@ private:
     QAction* loadAction;
     QAction* saveAction;
     QAction* restoreSessionAction;
+    RecoveryBar* recoveryBar;
     QMenu* editMenu;
     QAction* undoAction;
     QAction* redoAction;

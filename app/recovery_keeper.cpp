@@ -79,6 +79,7 @@ void RecoveryKeeper::writeNow() {
     state.channels = document_.channels();
     state.writtenAt = std::int64_t(std::time(nullptr));
     state.table = document_.table().snapshot();
+    state.setup = document_.setup();
     writer_->write(std::move(state));
 }
 
@@ -102,4 +103,8 @@ std::optional<RecoveryState> RecoveryKeeper::takeOver(const EndedSession& sessio
                   << std::flush;
         return std::nullopt;
     }
+}
+
+void RecoveryKeeper::discard(const EndedSession& session) {
+    EndedSessions::remove(session.recoveryPath);
 }

@@ -40,6 +40,8 @@ public:
     // The state of that session, which becomes this program's own; nothing when its file cannot
     // be read any longer (one line on `warnings`).
     [[nodiscard]] std::optional<RecoveryState> takeOver(const EndedSession& session);
+    // That session's unsaved work is not wanted: its files go.
+    void discard(const EndedSession& session);
 
 private:
     using Clock = std::chrono::steady_clock;

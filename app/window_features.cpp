@@ -1,4 +1,11 @@
+#include "app/fixture_tools.h"
+#include "app/help/help_menu.h"
 #include "app/music_feature.h"
 #include "app/window_parts.h"
 
-void attachFeatures(const WindowParts& parts) { new MusicFeature(parts); }
+// In the order of their menus; Hilfe keeps itself last on the menu bar, whatever attaches after it.
+void attachFeatures(const WindowParts& parts) {
+    new FixtureTools(parts);
+    new MusicFeature(parts);
+    new HelpMenu(parts.window);
+}

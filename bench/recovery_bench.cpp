@@ -1,18 +1,33 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "file_test_support.h"
 #include "file/recovery_file.h"
 #include "file/recovery_folder.h"
+#include "file_test_support.h"
 #include "table/step_counts.h"
 #include "table/step_table.h"
 #include "table_test_support.h"
 
 namespace {
 
+// 168 RGB fixtures over all 504 channels.
+ShowSetup fullPatch() {
+    std::vector<Fixture> fixtures;
+    for (int i = 0; i < kMaxChannels / 3; ++i) {
+        Fixture par;
+        par.name = "Par " + std::to_string(i + 1);
+        par.start = 3 * i + 1;
+        par.channels = {{ChannelRole::Red, {}}, {ChannelRole::Green, {}}, {ChannelRole::Blue, {}}};
+        fixtures.push_back(std::move(par));
+    }
+    return {Patch(std::move(fixtures)), "/musik/Lied.ogg"};
+}
+
 RecoveryState fullState(const StepTable& table) {
-    return {kMaxSteps, kMaxChannels, 0, table.snapshot()};
+    return {kMaxSteps, kMaxChannels, 0, table.snapshot(), fullPatch()};
 }
 
 // What the window thread does per recovery write: copy the full table.

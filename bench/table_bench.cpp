@@ -69,4 +69,31 @@ void BM_RefreshTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshTexts)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// What a fuzz input or a test costs before its own work: a new table as the program starts it,
+// refreshed, with a few cells typed.
+void BM_NewTable(benchmark::State& state) {
+    for (auto _ : state) {
+        StepTable table;
+        TableCounts counts(table);
+        counts.setSteps(kInitialSteps);
+        counts.setChannels(kInitialChannels);
+        table.setCell(kFirstChannelCol, 2, "77");
+        table.refresh();
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+}
+BENCHMARK(BM_NewTable)->Unit(benchmark::kMicrosecond);
+
+// The table filled row by row, as a load fills it: the block grows to its full size.
+void BM_FillFromEmpty(benchmark::State& state) {
+    const std::vector<std::int32_t> values(kMaxChannels + kExtraCols - kHoldCol, 9);
+    for (auto _ : state) {
+        StepTable table;
+        fullTable(table);
+        for (int r = 1; r <= kMaxSteps; ++r) table.writeCells(kHoldCol, r, values);
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+}
+BENCHMARK(BM_FillFromEmpty)->Unit(benchmark::kMillisecond);
+
 }  // namespace

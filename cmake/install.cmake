@@ -40,14 +40,49 @@ foreach(size IN LISTS varolux_icon_sizes)
 endforeach()
 add_custom_target(varolux_icons ALL DEPENDS ${varolux_icon_pngs})
 
+# The man page and the Debian changelog go in compressed as Debian wants them: gzip -9 without a
+# name or time stamp, so that the same sources give the same bytes.
+find_program(VAROLUX_GZIP gzip REQUIRED)
+set(varolux_docs_dir ${PROJECT_SOURCE_DIR}/docs)
+set(varolux_man_page ${CMAKE_CURRENT_BINARY_DIR}/man/varolux.1.gz)
+set(varolux_changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.Debian.gz)
+foreach(pair IN ITEMS "${varolux_docs_dir}/man/varolux.1|${varolux_man_page}"
+                      "${varolux_data_dir}/debian/changelog|${varolux_changelog}")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 packed)
+    get_filename_component(packed_dir ${packed} DIRECTORY)
+    add_custom_command(
+        OUTPUT ${packed}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${packed_dir}
+        COMMAND ${VAROLUX_GZIP} -9 -n -c ${source} > ${packed}
+        DEPENDS ${source}
+        COMMENT "Compressing ${source}")
+endforeach()
+add_custom_target(varolux_docs ALL DEPENDS ${varolux_man_page} ${varolux_changelog})
+install(FILES ${varolux_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${varolux_data_dir}/debian/copyright ${varolux_changelog}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Every chapter and picture of the handbook, as the program has them built in.
+install(DIRECTORY ${varolux_docs_dir}/handbuch/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/handbuch
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varolux)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Packed from upstream sources, so the package has a Debian revision and changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_VENDOR "Varolux")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor für schrittweise Lichtanimationen")
+# Debian's package descriptions are English (translations come through Debian's own service);
+# the program, its menu entry and its AppStream text speak German.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for stepped light animations")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Varolux bearbeitet Lichtanimationen aus Schritten mit Haltezeit, Dimmzeit und bis zu\n"
-    "504 Kanalwerten, und lädt und speichert sie als Animationsdateien (.dmx).")
+    "Varolux edits light animations made of steps: each step has a hold time, a\n"
+    "fade time and up to 504 channel values. It generates patterns (random\n"
+    "switching, chase, colour sweep), plays the animation in a preview, sends it\n"
+    "to a DMX universe through the Open Lighting Architecture daemon olad, and\n"
+    "loads and saves animation files (.dmx). Its user interface and handbook are\n"
+    "German.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

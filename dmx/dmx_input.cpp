@@ -1,44 +1,24 @@
 #include "dmx/dmx_input.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <utility>
 
 #include "dmx/frame_source.h"
+#include "dmx/link_worker.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// What the worker is doing, as the window sees it.
-enum class Link { Idle, Connecting, Listening, Receiving, Refused };
-
-}  // namespace
-
-struct DmxInput::Shared {
+// The link is Connected while it listens and nothing has arrived yet, Flowing once frames come.
+struct DmxInput::Shared : LinkShared {
     Shared(std::unique_ptr<FrameSource> frameSource, InputTiming inputTiming)
         : timing(inputTiming), source(std::move(frameSource)) {}
 
     const InputTiming timing;
     const std::unique_ptr<FrameSource> source;
 
-    std::mutex mutex;
-    std::condition_variable wake;
     int universe = kInitialInputUniverse;
     InputSwitch position = InputSwitch::Off;
-    bool quitting = false;
     std::optional<DmxFrame> last;
-
-    // The time is written before the link, so a reader that sees a link sees its time.
-    std::atomic<Link> link{Link::Idle};
-    std::atomic<Clock::rep> linkTime{0};
-    // The universe a Listening or Receiving link belongs to.
+    // The universe a Connected or Flowing link belongs to.
     std::atomic<int> linkUniverse{0};
-
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
-    bool done = false;
 
     void run();
 
@@ -47,14 +27,9 @@ private:
 
     bool wanted() const { return position == InputSwitch::On && !quitting; }
     bool listening() const { return listenedUniverse && *listenedUniverse == universe; }
-    void setLink(Link state) {
-        linkTime.store(Clock::now().time_since_epoch().count());
-        link.store(state);
-    }
     void close(std::unique_lock<std::mutex>& lock);
     void connect(std::unique_lock<std::mutex>& lock);
     void receive(std::unique_lock<std::mutex>& lock);
-    void finish();
 };
 
 void DmxInput::Shared::run() {
@@ -63,7 +38,7 @@ void DmxInput::Shared::run() {
         if (!wanted()) {
             close(lock);
             if (quitting) break;
-            setLink(Link::Idle);
+            setLink(LinkState::Idle);
             wake.wait(lock, [this] { return wanted() || quitting; });
         } else if (!listening()) {
             connect(lock);
@@ -71,8 +46,6 @@ void DmxInput::Shared::run() {
             receive(lock);
         }
     }
-    lock.unlock();
-    finish();
 }
 
 void DmxInput::Shared::close(std::unique_lock<std::mutex>& lock) {
@@ -88,7 +61,7 @@ void DmxInput::Shared::connect(std::unique_lock<std::mutex>& lock) {
     close(lock);
     const int target = universe;
     // Another attempt after a refusal keeps the status as it is, so the status line stays still.
-    if (link.load() != Link::Refused) setLink(Link::Connecting);
+    if (link() != LinkState::Refused) setLink(LinkState::Connecting);
     lock.unlock();
     const bool connected = source->connect(target);
     lock.lock();
@@ -96,10 +69,10 @@ void DmxInput::Shared::connect(std::unique_lock<std::mutex>& lock) {
         listenedUniverse = target;
         last.reset();
         linkUniverse.store(target);
-        setLink(Link::Listening);
+        setLink(LinkState::Connected);
         return;
     }
-    setLink(Link::Refused);
+    setLink(LinkState::Refused);
     // Connecting may have taken long: a new universe or the switch is looked at before waiting.
     wake.wait_for(lock, timing.retryInterval,
                   [this, target] { return !wanted() || universe != target; });
@@ -114,52 +87,26 @@ void DmxInput::Shared::receive(std::unique_lock<std::mutex>& lock) {
         case FrameSource::Wait::Frame:
             if (!listening()) return;
             last = frame;
-            if (link.load() != Link::Receiving) setLink(Link::Receiving);
+            if (link() != LinkState::Flowing) setLink(LinkState::Flowing);
             return;
         case FrameSource::Wait::Quiet:
             return;
         case FrameSource::Wait::Lost:
             close(lock);
-            setLink(Link::Refused);
+            setLink(LinkState::Refused);
             wake.wait_for(lock, timing.retryInterval, [this] { return !wanted(); });
             return;
     }
 }
 
-void DmxInput::Shared::finish() {
-    std::lock_guard lock(doneMutex);
-    done = true;
-    doneSignal.notify_all();
-}
-
 DmxInput::DmxInput(std::unique_ptr<FrameSource> source, InputTiming timing)
-    : shared_(std::make_shared<Shared>(std::move(source), timing)) {
-    // The worker keeps the shared state alive on its own, so it can outlive this object when
-    // the source hangs at the end.
-    worker_ = std::thread([shared = shared_] { shared->run(); });
-}
+    : shared_(std::make_shared<Shared>(std::move(source), timing)),
+      worker_(std::make_unique<LinkWorker>(
+          shared_, [shared = shared_] { shared->run(); }, timing.shutdownWait)) {}
 
 DmxInput::~DmxInput() { close(); }
 
-void DmxInput::close() {
-    if (!worker_.joinable()) return;
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->quitting = true;
-    }
-    shared_->wake.notify_all();
-    bool finished = false;
-    {
-        std::unique_lock lock(shared_->doneMutex);
-        finished = shared_->doneSignal.wait_for(lock, shared_->timing.shutdownWait,
-                                                [this] { return shared_->done; });
-    }
-    if (finished) {
-        worker_.join();
-    } else {
-        worker_.detach();
-    }
-}
+void DmxInput::close() { worker_->close(); }
 
 void DmxInput::setSwitch(InputSwitch position) {
     position_ = position;
@@ -183,21 +130,18 @@ void DmxInput::setUniverse(int universe) {
 
 InputStatus DmxInput::status() const {
     if (position_ == InputSwitch::Off) return InputStatus::Off;
-    const Link link = shared_->link.load();
     const bool current = shared_->linkUniverse.load() == universe_;
-    const Clock::duration age =
-        Clock::now().time_since_epoch() - Clock::duration(shared_->linkTime.load());
-    switch (link) {
-        case Link::Idle:
+    switch (shared_->link()) {
+        case LinkState::Idle:
             return InputStatus::Connecting;
-        case Link::Connecting:
-            return age > shared_->timing.hangingAfter ? InputStatus::NoConnection
-                                                      : InputStatus::Connecting;
-        case Link::Listening:
+        case LinkState::Connecting:
+            return shared_->linkAge() > shared_->timing.hangingAfter ? InputStatus::NoConnection
+                                                                     : InputStatus::Connecting;
+        case LinkState::Connected:
             return current ? InputStatus::Listening : InputStatus::Connecting;
-        case Link::Receiving:
+        case LinkState::Flowing:
             return current ? InputStatus::Receiving : InputStatus::Connecting;
-        case Link::Refused:
+        case LinkState::Refused:
             return InputStatus::NoConnection;
     }
     return InputStatus::NoConnection;

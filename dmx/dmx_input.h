@@ -3,11 +3,11 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "dmx/dmx_frame.h"
 
 class FrameSource;
+class LinkWorker;
 
 enum class InputSwitch { Off, On };
 
@@ -59,7 +59,7 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
-    std::thread worker_;
+    std::unique_ptr<LinkWorker> worker_;
     InputSwitch position_ = InputSwitch::Off;
     int universe_ = kInitialInputUniverse;
 };

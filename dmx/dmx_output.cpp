@@ -1,45 +1,30 @@
 #include "dmx/dmx_output.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "dmx/frame_sink.h"
+#include "dmx/link_worker.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the worker is doing, as the window sees it.
-enum class Link { Idle, Connecting, Sending, Refused };
-
 constexpr DmxFrame kDarkFrame{};
 
 }  // namespace
 
-struct DmxOutput::Shared {
+// The link is Flowing while frames go out.
+struct DmxOutput::Shared : LinkShared {
     Shared(std::unique_ptr<FrameSink> frameSink, OutputTiming outputTiming)
         : timing(outputTiming), sink(std::move(frameSink)) {}
 
     const OutputTiming timing;
     const std::unique_ptr<FrameSink> sink;
 
-    std::mutex mutex;
-    std::condition_variable wake;
     DmxFrame frame{};
     int universe = kInitialUniverse;
     OutputSwitch position = OutputSwitch::Off;
-    bool quitting = false;
-
-    // The time is written before the link, so a reader that sees a link sees its time.
-    std::atomic<Link> link{Link::Idle};
-    std::atomic<Clock::rep> linkTime{0};
-
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
-    bool done = false;
 
     void run();
 
@@ -49,16 +34,11 @@ private:
     std::optional<int> litUniverse;
 
     bool wanted() const { return position == OutputSwitch::On && !quitting; }
-    void setLink(Link state) {
-        linkTime.store(Clock::now().time_since_epoch().count());
-        link.store(state);
-    }
     void waitWhileOff(std::unique_lock<std::mutex>& lock);
     bool open();
     bool sendFrame(int universe, const DmxFrame& frame);
     void fail();
     void darkenAndClose();
-    void finish();
 };
 
 void DmxOutput::Shared::run() {
@@ -97,18 +77,16 @@ void DmxOutput::Shared::run() {
         lock.lock();
         wake.wait_until(lock, next, [this] { return !wanted(); });
     }
-    lock.unlock();
-    finish();
 }
 
 void DmxOutput::Shared::waitWhileOff(std::unique_lock<std::mutex>& lock) {
-    setLink(Link::Idle);
+    setLink(LinkState::Idle);
     wake.wait(lock, [this] { return wanted() || quitting; });
 }
 
 bool DmxOutput::Shared::open() {
     // Another attempt after a refusal keeps the status as it is, so the status line stays still.
-    if (link.load() != Link::Refused) setLink(Link::Connecting);
+    if (link() != LinkState::Refused) setLink(LinkState::Connecting);
     if (!sink->connect()) return false;
     connection = Connection::Open;
     return true;
@@ -121,7 +99,7 @@ bool DmxOutput::Shared::sendFrame(int target, const DmxFrame& current) {
     }
     if (!sink->send(target, current)) return false;
     litUniverse = target;
-    setLink(Link::Sending);
+    setLink(LinkState::Flowing);
     return true;
 }
 
@@ -129,7 +107,7 @@ void DmxOutput::Shared::fail() {
     if (connection == Connection::Open) sink->disconnect();
     connection = Connection::Closed;
     litUniverse.reset();
-    setLink(Link::Refused);
+    setLink(LinkState::Refused);
 }
 
 void DmxOutput::Shared::darkenAndClose() {
@@ -143,40 +121,14 @@ void DmxOutput::Shared::darkenAndClose() {
     litUniverse.reset();
 }
 
-void DmxOutput::Shared::finish() {
-    std::lock_guard lock(doneMutex);
-    done = true;
-    doneSignal.notify_all();
-}
-
 DmxOutput::DmxOutput(std::unique_ptr<FrameSink> sink, OutputTiming timing)
-    : shared_(std::make_shared<Shared>(std::move(sink), timing)) {
-    // The worker keeps the shared state alive on its own, so it can outlive this object when
-    // the sink hangs at the end.
-    worker_ = std::thread([shared = shared_] { shared->run(); });
-}
+    : shared_(std::make_shared<Shared>(std::move(sink), timing)),
+      worker_(std::make_unique<LinkWorker>(
+          shared_, [shared = shared_] { shared->run(); }, timing.shutdownWait)) {}
 
 DmxOutput::~DmxOutput() { close(); }
 
-void DmxOutput::close() {
-    if (!worker_.joinable()) return;
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->quitting = true;
-    }
-    shared_->wake.notify_all();
-    bool finished = false;
-    {
-        std::unique_lock lock(shared_->doneMutex);
-        finished = shared_->doneSignal.wait_for(lock, shared_->timing.shutdownWait,
-                                                [this] { return shared_->done; });
-    }
-    if (finished) {
-        worker_.join();
-    } else {
-        worker_.detach();
-    }
-}
+void DmxOutput::close() { worker_->close(); }
 
 void DmxOutput::setSwitch(OutputSwitch position) {
     position_ = position;
@@ -200,18 +152,16 @@ void DmxOutput::publish(const DmxFrame& frame) {
 
 OutputStatus DmxOutput::status() const {
     if (position_ == OutputSwitch::Off) return OutputStatus::Off;
-    const Link link = shared_->link.load();
-    const Clock::duration age =
-        Clock::now().time_since_epoch() - Clock::duration(shared_->linkTime.load());
-    const bool hanging = age > shared_->timing.hangingAfter;
-    switch (link) {
-        case Link::Idle:
+    const bool hanging = shared_->linkAge() > shared_->timing.hangingAfter;
+    switch (shared_->link()) {
+        case LinkState::Idle:
             return OutputStatus::Connecting;
-        case Link::Connecting:
+        case LinkState::Connecting:
             return hanging ? OutputStatus::NoConnection : OutputStatus::Connecting;
-        case Link::Sending:
+        case LinkState::Connected:
+        case LinkState::Flowing:
             return hanging ? OutputStatus::NoConnection : OutputStatus::Sending;
-        case Link::Refused:
+        case LinkState::Refused:
             return OutputStatus::NoConnection;
     }
     return OutputStatus::NoConnection;

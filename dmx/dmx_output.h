@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "dmx/dmx_frame.h"
 
 class FrameSink;
+class LinkWorker;
 
 enum class OutputSwitch { Off, On };
 
@@ -55,7 +55,7 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
-    std::thread worker_;
+    std::unique_ptr<LinkWorker> worker_;
     OutputSwitch position_ = OutputSwitch::Off;
     int universe_ = kInitialUniverse;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "file/show_file.h"
 #include "table/step_limits.h"
 #include "table/step_table.h"
 
@@ -253,6 +254,8 @@ std::vector<std::uint8_t> encodeRecovery(const RecoveryState& state) {
         out.u32(std::uint32_t(far.row));
         out.text(far.text);
     }
+    // The setup in the show file's own form, its music with the full path.
+    out.text(encodeShowFile(state.setup, {}));
     const std::size_t size = bytes.size() + kChecksumSize;
 
     std::vector<std::uint8_t> header;
@@ -281,7 +284,7 @@ RecoveryState decodeRecovery(std::span<const std::uint8_t> bytes) {
     Reader head(bytes.subspan(kMagic.size()));
     const std::uint32_t version = head.u32();
     if (version > kRecoveryVersion) throw RecoveryFileError("aus einer neueren Version");
-    check(version == kRecoveryVersion, "unbekannte Version");
+    check(version >= kOldestRecoveryVersion, "unbekannte Version");
     check(head.u64() == bytes.size(), "Länge stimmt nicht");
     const auto body = bytes.first(bytes.size() - kChecksumSize);
     check(Reader(bytes.last(kChecksumSize)).u32() == crc32(body), "Prüfsumme stimmt nicht");
@@ -338,6 +341,7 @@ RecoveryState decodeRecovery(std::span<const std::uint8_t> bytes) {
                   far.row < StepTable::kStoredRows && !far.text.empty(),
               "Zelle außerhalb der Tabelle");
     }
+    if (version >= 2) state.setup = decodeShowFile(in.text(), {}).setup;
     check(in.atEnd(), "Länge stimmt nicht");
     return state;
 }

@@ -6,18 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "table/show_setup.h"
 #include "table/table_snapshot.h"
 
-// The state of an editing session as the recovery file keeps it: both counts and every cell of
-// the table, and when it was written.
+// The state of an editing session as the recovery file keeps it: both counts, every cell of the
+// table, the patch and the music, and when it was written.
 struct RecoveryState {
     int steps = 0;
     int channels = 0;
     std::int64_t writtenAt = 0;  // seconds since 1970-01-01 UTC
     TableSnapshot table;
+    ShowSetup setup;
 };
 
-inline constexpr std::uint32_t kRecoveryVersion = 1;
+inline constexpr std::uint32_t kRecoveryVersion = 2;
+// Files of this version on are read as well; they keep no setup before version 2.
+inline constexpr std::uint32_t kOldestRecoveryVersion = 1;
 
 // A recovery file that is not loaded: why, in German, for the line on stderr.
 class RecoveryFileError : public std::runtime_error {

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Copy and paste between the built editor and another program through the X clipboard, in a real
-# X session (Xvfb with a small window manager): xclip offers spreadsheet text with CR LF line
-# ends, Ctrl+V in the grid pastes it at step 1, Shift+Down and Ctrl+C copy a block back, and xclip
-# reads what the editor offers. Then, with LibreOffice Calc reading what the editor copies (a
-# headless import): the HTML table the editor offers beside the text, a clipboard of HTML alone
-# pasted, a block repeated over a selection of twice its size, and a cell holding a quote copied
-# in quotes; at the end Ctrl+N (Datei → Neu) leaves the table of a first start. Saves a screenshot
-# of the pasted block.
+# X session (Xvfb with a small window manager, scripts/x_session.sh): xclip offers spreadsheet
+# text with CR LF line ends, Ctrl+V in the grid pastes it at step 1, Shift+Down and Ctrl+C copy a
+# block back, and xclip reads what the editor offers. Then, with LibreOffice Calc reading what the
+# editor copies (a headless import): the HTML table the editor offers beside the text, a
+# clipboard of HTML alone pasted, a block repeated over a selection of twice its size, and a cell
+# holding a quote copied in quotes; Ctrl+N (Datei → Neu) leaves the table of a first start. Last,
+# the first text is pasted again and blocks selected by keys alone (Shift with the arrows, Home and
+# End, Shift+Space, Ctrl+Space, Ctrl+A) are copied and read back the same way. Saves a screenshot
+# of the pasted block and one of the last block.
 #   scripts/clipboard.sh [varolux binary] [screenshot.png]
+# X_SESSION_NO_WM=1 runs it without a window manager.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -23,66 +26,52 @@ fail() {
     exit 1
 }
 
-for tool in Xvfb evilwm xdotool xclip import soffice; do
+# shellcheck source=scripts/x_session.sh
+. "$root/scripts/x_session.sh"
+for tool in xclip import soffice; do
     command -v "$tool" >/dev/null || { echo "CLIPBOARD FAIL: $tool is missing (scripts/deps.sh)" >&2; exit 1; }
 done
 [ -x "$program" ] || { echo "CLIPBOARD FAIL: no program at $program (build first)" >&2; exit 1; }
 
 work="$(mktemp -d)"
-pids=()
+export XDG_STATE_HOME="$work/state"
 cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    x_session_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 $((wait_seconds * 10))); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
-evilwm -fn fixed >"$work/evilwm.log" 2>&1 &
-pids+=($!)
+x_session_start "$work"
 
 QT_QPA_PLATFORM=xcb "$program" >"$work/varolux.log" 2>&1 &
-pids+=($!)
-window=""
-for _ in $(seq 1 $((wait_seconds * 10))); do
-    window="$(xdotool search --onlyvisible --name '^Varolux' 2>/dev/null | head -n 1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window within ${wait_seconds} s"
-xdotool windowactivate --sync "$window" 2>>"$work/xdotool.log" ||
-    xdotool windowfocus --sync "$window" 2>>"$work/xdotool.log" || true
+x_session_pids+=($!)
+window="$(x_wait_window '^Varolux')" || fail "no window within ${wait_seconds} s"
+xdo windowactivate --sync "$window" 2>>"$work/xdotool.log" ||
+    xdo windowfocus --sync "$window" 2>>"$work/xdotool.log" || true
 sleep 0.5
+
+# Reads what Ctrl+C put on the clipboard; xclip drops the last line feed as $(...) does.
+copied_is() {
+    local expected="$1" what="$2" copied="" _
+    xdo key --clearmodifiers ctrl+c
+    for _ in $(seq 1 $((wait_seconds * 10))); do
+        copied="$(xclip -selection clipboard -o 2>/dev/null || true)"
+        [ "$copied" = "$expected" ] && { echo "$what: copied as expected"; return 0; }
+        sleep 0.1
+    done
+    fail "$what: the clipboard holds \"$copied\", expected \"$expected\""
+}
 
 # Two steps of hold time, dim time and channel 1 as a spreadsheet offers them; "300" is cut to
 # 255 in the channel, a time keeps it. xclip serves the text until the editor owns the clipboard.
 printf '11\t22\t300\r\n33\t44\t55\r\n' | xclip -selection clipboard -i >"$work/xclip.log" 2>&1
 # The grid has the focus at the start, its editor open on step 1's hold time.
-xdotool key --clearmodifiers ctrl+v
+xdo key --clearmodifiers ctrl+v
 sleep 0.5
-xdotool key --clearmodifiers shift+Down shift+Down
+xdo key --clearmodifiers shift+Down shift+Down
 sleep 0.3
 import -window root "$screenshot" 2>>"$work/import.log" || fail "no screenshot"
 echo "screenshot: $screenshot"
-xdotool key --clearmodifiers ctrl+c
-copied=""
-expected="$(printf '11\n33\n0\n')"
-for _ in $(seq 1 $((wait_seconds * 10))); do
-    copied="$(xclip -selection clipboard -o 2>/dev/null || true)"
-    [ "$copied" = "$expected" ] && break
-    sleep 0.1
-done
-[ "$copied" = "$expected" ] || fail "the clipboard holds \"$copied\", expected \"$expected\""
-echo "pasted and copied back through the X clipboard"
+copied_is "$(printf '11\n33\n0\n')" "pasted and copied back through the X clipboard"
 
 # What the editor offers as text, and Calc's reading of what it offers as HTML and as text: each
 # comes back as comma-separated lines.
@@ -146,3 +135,33 @@ key ctrl+n
 key shift+Down shift+Down shift+Down ctrl+c
 expect_copy "$(printf '0\n0\n0\n0\n')"
 echo "Ctrl+N gave the table of a first start"
+
+# The first text again, at step 1's hold time, selected down to step 3 as at the start.
+printf '11\t22\t300\r\n33\t44\t55\r\n' | xclip -selection clipboard -i >>"$work/xclip.log" 2>&1
+sleep 0.3
+key Up Up Up
+key ctrl+v
+key shift+Down shift+Down
+
+# Blocks by keys. Up leaves the block, Up again goes back to step 1's hold time, whose editor opens
+# with its text selected: Shift+Right at the end of the text reaches the next column.
+x_key Up Up shift+Right shift+Right
+copied_is "$(printf '11\t22\t255')" "Shift+Right twice from step 1's hold time"
+x_key shift+Left
+copied_is "$(printf '11\t22')" "then Shift+Left"
+x_key Down shift+Home
+copied_is "$(printf '33\t44')" "Shift+Home from step 2's dim time"
+x_key Right Right shift+End
+copied_is "$(printf '55\t0')" "Shift+End from step 2's channel 1"
+x_key shift+space
+copied_is "$(printf '33\t44\t55\t0')" "Shift+Space: step 2"
+x_key shift+Down
+copied_is "$(printf '33\t44\t55\t0\n0\t0\t0\t0')" "then Shift+Down: steps 2 and 3"
+# Shift+End took the current cell to channel 2; Left goes back to channel 1.
+x_key Up Left ctrl+space
+copied_is "$(printf '255\n55\n0\n0')" "Ctrl+Space: channel 1"
+x_key ctrl+a
+copied_is "$(printf '11\t22\t255\t0\n33\t44\t55\t0\n0\t0\t0\t0\n0\t0\t0\t0')" "Ctrl+A: every cell"
+block_shot="${screenshot%.png}-block.png"
+import -window root "$block_shot" 2>>"$work/import.log" || fail "no screenshot of the block"
+echo "every cell selected: $block_shot"

@@ -14,8 +14,10 @@ CXX="${FUZZ_CXX:-clang++}" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWi
     -DVAROLUX_WERROR="${VAROLUX_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j "${JOBS:-2}"
 
-# target, longest input: the loader gets up to eight records, the reading rule short texts.
-targets=("animation_file_fuzz 4096" "value_rules_fuzz 64" "clipboard_text_fuzz 1024")
+# target, longest input: the loader gets up to eight records, the reading rule short texts, the
+# recovery reader a few steps of a few channels with their texts.
+targets=("animation_file_fuzz 4096" "value_rules_fuzz 64" "clipboard_text_fuzz 1024"
+    "recovery_file_fuzz 4096" "show_file_fuzz 4096")
 for entry in "${targets[@]}"; do
     read -r target max_len <<<"$entry"
     seeds="$root/tests/fuzz/corpus/${target%_fuzz}"

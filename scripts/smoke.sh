@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Starts the built editor in a real X session (Xvfb with a small window manager), waits for its
-# window, checks that the window becomes active with the application title as its caption, saves
-# a screenshot, opens the file dialog of "laden" and checks its German caption (a second
-# screenshot), opens the menu Ansicht by its mnemonic (a third) and the preview from it (a fourth,
-# with its DMX output panel), closes the window as a user would and checks that the program ends
-# with 0.
+# Starts the built editor in a real X session (Xvfb with a small window manager, scripts/
+# x_session.sh), waits for its window, checks that the window becomes active with the application
+# title as its caption, saves a screenshot, opens the file dialog of "laden" and checks its German
+# caption (a second screenshot). Then it works with the keyboard alone, as a user without a mouse
+# does, and reads what the window shows back through the X clipboard (Ctrl+C, xclip): menus used
+# by keys and closed again, a failed load, the boxes of refused requests closed with Return while
+# the pointer is outside the window, and a scrolled table that shrinks (a third screenshot). It
+# opens the menu Ansicht by its mnemonic (a fourth) and the preview from it (a fifth, with its DMX
+# output panel), closes the window as a user would and checks that the program ends with 0.
 #   scripts/smoke.sh [varolux binary] [screenshot.png]
+# X_SESSION_NO_WM=1 runs it without a window manager; the program is then ended with SIGTERM, as
+# nothing else closes a window there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -22,12 +27,9 @@ fail() {
     exit 1
 }
 
-# xdotool matches window names as regular expressions in the locale's character set: in the
-# POSIX locale (nothing set, as in a fresh container) "Öffnen" would never match. Titles are UTF-8
-# on X, so its searches and reads run in a UTF-8 locale whatever the caller has.
-xdo() { LC_ALL=C.UTF-8 xdotool "$@"; }
-
-for tool in Xvfb evilwm xdotool import; do
+# shellcheck source=scripts/x_session.sh
+. "$root/scripts/x_session.sh"
+for tool in xclip import; do
     command -v "$tool" >/dev/null || { echo "SMOKE FAIL: $tool is missing (scripts/deps.sh)" >&2; exit 1; }
 done
 [ -x "$program" ] || { echo "SMOKE FAIL: no program at $program (build first)" >&2; exit 1; }
@@ -35,32 +37,14 @@ done
 work="$(mktemp -d)"
 # Recovery files of the run stay in the scratch folder, away from the user's state folder.
 export XDG_STATE_HOME="$work/state"
-pids=()
 program_pid=""
 cleanup() {
-    local pid
     if [ -n "$program_pid" ] && [ ! -s "$work/status" ]; then kill "$program_pid" 2>/dev/null || true; fi
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    x_session_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-# The server picks a free display and names it once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 $((wait_seconds * 10))); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
-
-# Activation and closing go through a window manager, as on a desktop. Without X font packages
-# only the server's built-in "fixed" is there, and evilwm ends when its own font is missing.
-evilwm -fn fixed >"$work/evilwm.log" 2>&1 &
-pids+=($!)
+x_session_start "$work"
 
 # The program's status lands in a file: a finished child stays visible to kill -0 until waited for.
 (
@@ -70,7 +54,7 @@ pids+=($!)
     wait $! || status=$?
     echo "$status" >"$work/status"
 ) &
-pids+=($!)
+x_session_pids+=($!)
 for _ in $(seq 1 50); do
     [ -s "$work/pid" ] && break
     sleep 0.1
@@ -105,24 +89,109 @@ echo "screenshot: $screenshot"
 # at (8, 8) in the panel below the menu bar; Escape closes the dialog again.
 dialog_title="Öffnen"
 xdo mousemove --window "$window" 45 38 click 1
-dialog=""
-for _ in $(seq 1 $((wait_seconds * 10))); do
-    dialog="$(xdo search --onlyvisible --name "^${dialog_title}\$" 2>/dev/null | head -n 1 || true)"
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || fail "no dialog \"$dialog_title\" after a click on \"laden\""
+dialog="$(x_wait_window "^${dialog_title}\$")" ||
+    fail "no dialog \"$dialog_title\" after a click on \"laden\""
 dialog_shot="${screenshot%.png}-dialog.png"
 import -window root "$dialog_shot" 2>>"$work/import.log" || fail "no screenshot of the dialog"
 echo "dialog \"$dialog_title\": $dialog_shot"
 xdo windowactivate --sync "$dialog" 2>>"$work/xdotool.log" || true
 xdo key --clearmodifiers Escape
-for _ in $(seq 1 $((wait_seconds * 10))); do
-    xdo search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdo search --onlyvisible --name "^${dialog_title}\$" >/dev/null 2>&1 && fail "the dialog stays open after Escape"
-xdo windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
+x_wait_gone "^${dialog_title}\$" || fail "the dialog stays open after Escape"
+
+# From here on the keyboard alone. The pointer leaves the window, so that a window manager whose
+# focus follows the pointer gives the window nothing: the program has to take the keyboard back
+# after each box itself.
+xdo mousemove 1 1
+
+# What the window shows, read back: Ctrl+C copies the selected cells, here the current one.
+copied_is() {
+    local expected="$1" what="$2" copied="" _
+    : | xclip -selection clipboard -i 2>>"$work/xclip.log"
+    xdo key --clearmodifiers ctrl+c
+    for _ in $(seq 1 $((wait_seconds * 10))); do
+        copied="$(xclip -selection clipboard -o 2>/dev/null || true)"
+        [ "$copied" = "$expected" ] && { echo "$what: \"$copied\""; return 0; }
+        sleep 0.1
+    done
+    fail "$what: the cell copied is \"$copied\", expected \"$expected\""
+}
+# The window has the X input focus again after a box over it closed.
+has_keyboard() {
+    local focus="" _
+    for _ in $(seq 1 $((wait_seconds * 10))); do
+        focus="$(xdo getwindowfocus 2>/dev/null || true)"
+        [ "$focus" = "$window" ] && return 0
+        sleep 0.1
+    done
+    fail "$1: the keyboard is with window \"$focus\", not with the editor's window $window"
+}
+# Waits for a box over the window (the window that has the keyboard then), closes it with Return.
+close_box() {
+    local focus="" _
+    for _ in $(seq 1 $((wait_seconds * 10))); do
+        focus="$(xdo getwindowfocus 2>/dev/null || true)"
+        [ -n "$focus" ] && [ "$focus" != "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$focus" ] && [ "$focus" != "$window" ] || fail "$1: no box came up"
+    echo "$1: box \"$(xdo getwindowname "$focus" 2>/dev/null || true)\" closed with Return"
+    x_key Return
+    has_keyboard "$1"
+}
+
+# The editor is open on step 1's hold time since the start, and the closed dialog gave the
+# keyboard back to it.
+x_key 4 2
+copied_is 42 "typed into step 1's hold time"
+# A menu closed unused hands the keyboard back to the editor; Right moves on to the dim time.
+x_key alt+b Escape Escape Right 7
+copied_is 7 "after Bearbeiten, Escape, Escape: the dim time"
+# An entry chosen by keys ("Kanäle nach links schieben") leaves the editor open on the cell, its
+# text selected as after any operation, so the next key replaces it.
+x_key alt+s Down Return 8
+copied_is 8 "after Schritt, Down, Return: typing on"
+
+# A file whose length is not a whole number of records: the load fails with a box, and after it
+# every cell move brings typed values into their limits again.
+printf '%0700d' 0 >"$work/kurz.dmx"
+x_key ctrl+o
+x_wait_window "^${dialog_title}\$" >/dev/null || fail "no dialog \"$dialog_title\" from Ctrl+O"
+sleep 0.3
+xdo type --delay 20 "$work/kurz.dmx"
+x_key Return
+close_box "a failed load"
+x_key Down 7 0 0 0 0 Down Up
+copied_is 65535 "70000 typed after the failed load, then Down and Up"
+
+# The refusals of the generators and of the colour fill. A panel opened by keys has the keyboard in
+# its first field; Tab goes on to "Verlauf erzeugen", and from there to "abbrechen", which hands
+# the keyboard back to the grid.
+x_key alt+v F Tab Tab Tab space
+close_box "Farbverlauf with two channels"
+x_key Tab space 5
+copied_is 5 "the grid after the Farbverlauf box"
+x_key alt+v L 9 Tab Tab Tab Tab Tab space
+close_box "Lauflicht, first channel after the last"
+x_key Tab space 6
+copied_is 6 "the grid after the Lauflicht box"
+x_key ctrl+alt+f
+close_box "the colour fill with two channels"
+x_key 3
+copied_is 3 "the grid after the colour fill box"
+
+# A scrolled table that shrinks: 504 channels, Ctrl+End to the last cell, 9 channels. Ctrl+Tab
+# leaves the grid for "laden", Tab goes on to the step count and the channel count and back to the
+# grid. A click on step 1's hold time, where it stands in an unscrolled view, lands in it.
+x_key ctrl+Tab Tab Tab 5 0 4 Tab Tab ctrl+End
+x_key ctrl+Tab Tab Tab 9 Tab Tab
+sleep 0.3
+shrunk_shot="${screenshot%.png}-shrunk.png"
+import -window root "$shrunk_shot" 2>>"$work/import.log" || fail "no screenshot of the shrunk table"
+echo "504 channels, scrolled right, then 9: $shrunk_shot"
+xdo mousemove --window "$window" 130 174 click 1
+sleep 0.3
+copied_is 42 "a click on step 1's hold time after the shrink"
+xdo mousemove 1 1
 
 # Ansicht opens by its mnemonic Alt+A wherever it lies in the menu bar, its entry Vorschau by V.
 # The output stays off: a click on it would send to whatever olad runs on this machine.
@@ -150,8 +219,6 @@ import -window root "$preview_shot" 2>>"$work/import.log" || fail "no screenshot
 echo "preview \"Vorschau\": $preview_shot"
 xdo windowactivate --sync "$window" 2>>"$work/xdotool.log" || true
 
-# evilwm's close key asks the window to close, as its close button would elsewhere. A key that
-# the window manager missed is pressed once more, and the output says so.
 ended() {
     for _ in $(seq 1 "$1"); do
         [ -s "$work/status" ] && return 0
@@ -159,10 +226,19 @@ ended() {
     done
     return 1
 }
-xdo key --clearmodifiers ctrl+alt+Escape
+if [ -n "${X_SESSION_NO_WM:-}" ]; then
+    kill -TERM "$program_pid"
+    ended 50 || fail "the program still runs 5 s after SIGTERM"
+    echo "ended by SIGTERM (no window manager to close the window)"
+    exit 0
+fi
+# evilwm's close key (its modifier moved to Super) asks the window to close, as its close button
+# would elsewhere. A key that the window manager missed is pressed once more, and the output says
+# so.
+xdo key --clearmodifiers super+Escape
 if ! ended 20; then
     echo "no end 2 s after the close key: pressing it again"
-    xdo key --clearmodifiers ctrl+alt+Escape
+    xdo key --clearmodifiers super+Escape
     ended 50 || fail "the program still runs 7 s after its window was asked to close"
 fi
 status="$(cat "$work/status")"

@@ -14,7 +14,7 @@ export VAROLUX_REQUIRE_OLAD=1
 run_ctest() {
     (cd "$1" &&
         if ! ctest -N -R '^window_smoke$' | grep -q 'Total Tests: 1'; then
-            echo "window_smoke is not registered in $1: are Xvfb, evilwm, xdotool and import installed?" >&2
+            echo "window_smoke is not registered in $1: are Xvfb, evilwm, xdotool, import, xclip and xprop installed?" >&2
             exit 1
         fi &&
         if ! ctest -N -R '^window_accessibility$' | grep -q 'Total Tests: 1'; then

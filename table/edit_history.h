@@ -16,8 +16,10 @@ enum class EditKind : std::uint8_t {
     Typing,
     StepCount,
     ChannelCount,
-    Shift,
-    Rotate,
+    ShiftRight,
+    ShiftLeft,
+    RotateRight,
+    RotateLeft,
     Copy,
     Insert,
     Delete,
@@ -42,6 +44,7 @@ enum class EditKind : std::uint8_t {
     Tapped,
     OnBeat,
     New,
+    FixtureColour,
 };
 
 struct SetupChange {

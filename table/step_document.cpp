@@ -36,6 +36,11 @@ void StepDocument::closeStep() {
     if (!step.records.back().empty() || step.setup) history_.push(std::move(step));
 }
 
+TableChange StepDocument::nothingToDo() {
+    endVisit();
+    return {};
+}
+
 void StepDocument::endVisit() {
     if (!open_) return;
     closeStep();
@@ -131,7 +136,7 @@ TableChange StepDocument::refresh() {
     TableChange change;
     if (open_) {
         change = table_.refresh();
-        if (open_->kind == EditKind::Typing) closeStep();
+        closeStep();
     } else {
         EditRecord refreshed;
         table_.startRecording(refreshed);
@@ -144,7 +149,11 @@ TableChange StepDocument::refresh() {
 }
 
 TableChange StepDocument::shiftChannels(int step, ShiftDirection direction, ShiftKind kind) {
-    Step recorded(*this, kind == ShiftKind::Rotate ? EditKind::Rotate : EditKind::Shift, -1, step);
+    const bool right = direction == ShiftDirection::Right;
+    const EditKind edit = kind == ShiftKind::Rotate
+                              ? (right ? EditKind::RotateRight : EditKind::RotateLeft)
+                              : (right ? EditKind::ShiftRight : EditKind::ShiftLeft);
+    Step recorded(*this, edit, -1, step);
     ::shiftChannels(table_, step, direction, kind);
     return recorded.done(cellsOfRows({step, step}, {kFirstChannelCol, table_.columnCount() - 1}));
 }

@@ -15,6 +15,7 @@
 #include "table/colour_fill.h"
 #include "table/colour_sweep.h"
 #include "table/edit_history.h"
+#include "table/fixture_patterns.h"
 #include "table/show_setup.h"
 #include "table/step_counts.h"
 #include "table/step_table.h"
@@ -61,9 +62,10 @@ inline constexpr int kMinRampCells = 3;
 // step); nothing here knows about a window.
 //
 // Every change is a step of the history and can be undone and redone exactly. Each operation is
-// one step. Typing into one cell is one step until another cell is typed into, the refresh that
-// leaving the cell runs ends it; the counts a user sets one after the other are one step. Any
-// other step, an undo, a redo and endVisit() end those two. A refresh outside a step belongs to
+// one step. Typing into one cell is one step until another cell is typed into or the refresh that
+// leaving the cell runs; the counts a user sets one after the other are one step. Any other
+// operation (one that finds nothing to act on as well), a refresh, an undo, a redo and endVisit()
+// end those two. A refresh outside a step belongs to
 // the step last done, which after an undo is the step before the undone one: it brings into the
 // limits what that step, or the undo, left. A refresh that changes something drops the steps that
 // could be redone, as a new step does: each was recorded from the state before the refresh and
@@ -74,7 +76,8 @@ inline constexpr int kMinRampCells = 3;
 // listener hears the change it returns (a paste each of its changes in order, an undo or a redo
 // its table change), with the step already in the history; then the history listener hears that
 // the steps to undo and redo may be others, as it does after endVisit() and clearHistory(). An
-// operation that finds nothing to act on (an empty block, a ramp too short) announces nothing.
+// operation that finds nothing to act on (an empty block, a ramp too short) announces no change;
+// the history listener hears of the step it ended.
 // What a listener throws comes out of the call that announced; the document has changed by then
 // and stays whole.
 class StepDocument {
@@ -117,6 +120,10 @@ public:
     // The two patterns over steps 1 ... N, as generateChase and generateColourSweep write them.
     TableChange generateChase(const Chase& chase);
     TableChange generateColourSweep(const ColourSweep& sweep);
+    // The same two patterns over the patch's fixtures, as generateFixtureChase and
+    // generateFixtureSweep write them.
+    TableChange generateFixtureChase(const FixtureChase& chase);
+    TableChange generateFixtureSweep(const ColourSweep& sweep);
     // `kind` names the step: a file loaded, or a session taken back from its recovery file.
     // The patch and the music stay.
     TableChange load(const Loader& loader, EditKind kind = EditKind::Load);
@@ -156,6 +163,11 @@ public:
     // happens at the first (last) step.
     TableChange moveSteps(CellBlock block, StepMove move);
 
+    // Every fixture with a channel among the block's columns shows the colour in every step of the
+    // block, through its roles as fixtureColourValues gives them, its dimmer at full; its channels
+    // past the channel count stay. Nothing happens when no fixture has a channel in the block.
+    TableChange setFixtureColour(CellBlock block, Rgb colour);
+
     // The hold and dim times of the steps from `firstStep` on, one after the other, as one step
     // of the history under `kind` (a drag in the timeline, taps, steps put on the beat), then the
     // refresh. Steps past the count are left out.
@@ -182,6 +194,8 @@ public:
 
 private:
     [[nodiscard]] TableChange changeOfCount(Dimensions before);
+    // An operation that found nothing to act on: it ends the step under way all the same.
+    TableChange nothingToDo();
     [[nodiscard]] TableChange cellsOfRows(IndexSpan rows, IndexSpan columns) const;
     [[nodiscard]] TableChange replaced(Dimensions before) const;
     [[nodiscard]] IndexSpan allValueColumns() const noexcept;

@@ -84,7 +84,7 @@ std::string StepDocument::blockHtml(CellBlock block) const {
 
 TableChange StepDocument::clearBlock(CellBlock block, EditKind kind) {
     block = visiblePart(block);
-    if (block.empty()) return {};
+    if (block.empty()) return nothingToDo();
     Step recorded(*this, kind, block.columns.first, block.rows.first);
     const std::vector<std::int32_t> zeros(std::size_t(width(block.columns)), 0);
     for (int r = block.rows.first; r <= block.rows.last; ++r)
@@ -119,7 +119,7 @@ TableChange StepDocument::setTimes(int firstStep, std::span<const StepTime> time
 
 TableChange StepDocument::setBlock(CellBlock block, std::string_view text) {
     block = visiblePart(block);
-    if (block.empty()) return {};
+    if (block.empty()) return nothingToDo();
     Step recorded(*this, EditKind::SetValues, block.columns.first, block.rows.first);
     return recorded.done(writtenAndRefreshed(block, [&] { writeBlock(block, text); }));
 }
@@ -128,10 +128,14 @@ PasteResult StepDocument::paste(CellBlock selection, std::string_view text) {
     PasteResult result;
     if (text.size() > kMaxPasteBytes) {
         result.outcome = PasteResult::Outcome::TooLarge;
+        endVisit();
         return result;
     }
     selection = visiblePart(selection);
-    if (selection.empty()) return result;
+    if (selection.empty()) {
+        endVisit();
+        return result;
+    }
     Step recorded(*this, EditKind::Paste, selection.columns.first, selection.rows.first);
     result = pasteBlock(selection, text);
     closeStep();
@@ -198,7 +202,7 @@ PasteResult StepDocument::pasteBlock(CellBlock selection, std::string_view text)
 
 TableChange StepDocument::rampSteps(CellBlock block) {
     block = visiblePart(block);
-    if (block.empty() || width(block.rows) < kMinRampCells) return {};
+    if (block.empty() || width(block.rows) < kMinRampCells) return nothingToDo();
     Step recorded(*this, EditKind::RampSteps, block.columns.first, block.rows.first);
     const std::size_t cols = std::size_t(width(block.columns));
     std::vector<std::int32_t> top(cols);
@@ -222,7 +226,7 @@ TableChange StepDocument::rampSteps(CellBlock block) {
 TableChange StepDocument::rampChannels(CellBlock block) {
     block = visiblePart(block);
     block.columns.first = std::max(block.columns.first, kFirstChannelCol);
-    if (block.empty() || width(block.columns) < kMinRampCells) return {};
+    if (block.empty() || width(block.columns) < kMinRampCells) return nothingToDo();
     Step recorded(*this, EditKind::RampChannels, block.columns.first, block.rows.first);
     const int n = block.columns.last - block.columns.first;
     std::vector<std::int32_t> values(std::size_t(n - 1));
@@ -238,9 +242,9 @@ TableChange StepDocument::rampChannels(CellBlock block) {
 
 TableChange StepDocument::moveSteps(CellBlock block, StepMove move) {
     block = visiblePart(block);
-    if (block.rows.empty()) return {};
+    if (block.rows.empty()) return nothingToDo();
     const bool up = move == StepMove::Up;
-    if (up ? block.rows.first <= 1 : block.rows.last >= steps()) return {};
+    if (up ? block.rows.first <= 1 : block.rows.last >= steps()) return nothingToDo();
     const IndexSpan rows = up ? IndexSpan{block.rows.first - 1, block.rows.last}
                               : IndexSpan{block.rows.first, block.rows.last + 1};
     Step recorded(*this, up ? EditKind::MoveStepsUp : EditKind::MoveStepsDown, block.columns.first,

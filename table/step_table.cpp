@@ -26,11 +26,7 @@ std::string labelText(std::string_view prefix, std::int32_t n) {
 
 }  // namespace
 
-StepTable::StepTable() : colCount_(kInitialChannels + kExtraCols), rowCount_(kInitialSteps + 1) {
-    // Taken from the system as the rows are first written; growing the block by copying it would
-    // hold it twice at the moment of the copy.
-    dense_.reserve(std::size_t(kDenseRows) * kDenseCols);
-}
+StepTable::StepTable() : colCount_(kInitialChannels + kExtraCols), rowCount_(kInitialSteps + 1) {}
 
 StepTable::~StepTable() = default;
 
@@ -47,7 +43,15 @@ StepTable::Cell& StepTable::denseCellForWrite(int col, int row) {
 void StepTable::ensureRows(int rows) {
     rows = std::min(rows, kDenseRows);
     if (rows <= denseRows_) return;
-    dense_.resize(std::size_t(rows) * kDenseCols);
+    const std::size_t wanted = std::size_t(rows) * kDenseCols;
+    // A new table holds a few rows and takes little memory for them (the fuzz targets and the
+    // tests make thousands); one that grows past them takes the whole block at once, which the
+    // system hands out as its rows are first written, so that a large table is never copied.
+    if (wanted > dense_.capacity()) {
+        dense_.reserve(rows <= kFewRows ? std::size_t(kFewRows) * kDenseCols
+                                        : std::size_t(kDenseRows) * kDenseCols);
+    }
+    dense_.resize(wanted);
     denseRows_ = rows;
 }
 

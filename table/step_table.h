@@ -39,6 +39,8 @@ public:
     static constexpr int kDenseCols = 512;
     static constexpr int kStoredRows = kMaxSteps + 2;
     static constexpr int kDenseRows = kStoredRows;
+    // Rows a new table takes room for before it takes the whole block.
+    static constexpr int kFewRows = 16;
 
     StepTable();
     ~StepTable();

@@ -1,6 +1,7 @@
 #include "app/grid/cell_delegate.h"
 
 #include <QBrush>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -68,6 +69,14 @@ void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
 }
 
 bool CellDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // The menu bar takes the keyboard while its menus are used by keys and gives it back to the
+    // editor when they close: the editor stays as it is, as under a menu opened by the mouse.
+    // Closed, it would leave the keyboard nowhere; deselected, the next key would not replace
+    // the text.
+    if (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason) {
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         // Every keystroke is in the table already, so the editor's own undo would only undo the
         // text behind the table's back; the keys stay free for the window's shortcuts.

@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -63,6 +65,43 @@ StepGrid::StepGrid(QWidget* parent) : QTableView(parent) {
     connect(qApp, &QApplication::focusChanged, this, &StepGrid::onFocusChanged);
 }
 
+void StepGrid::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (!model) return;
+    // The headers have taken the new counts by now (they were connected first); the scroll bars
+    // take their ranges from them.
+    const auto shrunk = [this] {
+        updateGeometries();
+        scrollBackToTheCells();
+    };
+    connect(model, &QAbstractItemModel::rowsRemoved, this, shrunk);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, shrunk);
+    connect(model, &QAbstractItemModel::modelReset, this, shrunk);
+}
+
+namespace {
+
+// The last section the view may start at and still be full of sections: the bars count in
+// sections (ScrollPerItem). Only a user's own scrolling goes further, to show a last section that
+// is cut off whole.
+int lastFullStart(const QHeaderView& header, int room) {
+    int first = header.count();
+    int covered = 0;
+    while (first > 0 && covered < room) covered += header.sectionSize(header.logicalIndex(--first));
+    return covered >= room ? first : 0;
+}
+
+}  // namespace
+
+void StepGrid::scrollBackToTheCells() {
+    const auto fit = [](QScrollBar* bar, const QHeaderView& header, int room) {
+        const int last = lastFullStart(header, room);
+        if (bar->value() > last) bar->setValue(last);
+    };
+    fit(horizontalScrollBar(), *horizontalHeader(), viewport()->width());
+    fit(verticalScrollBar(), *verticalHeader(), viewport()->height());
+}
+
 // Deleting the children (the editor) moves the focus when the grid is no longer a StepGrid.
 StepGrid::~StepGrid() { disconnect(qApp, nullptr, this, nullptr); }
 
@@ -74,7 +113,14 @@ void StepGrid::selectCellQuietly(const QModelIndex& index) {
 
 void StepGrid::reshapeQuietly(const std::function<void()>& reshape) {
     const bool wasQuiet = std::exchange(quiet_, true);
-    reshape();
+    try {
+        reshape();
+    } catch (...) {
+        // A reshape that throws (a failed load) must not leave the grid quiet: every later cell
+        // move would go without its selectingCell().
+        quiet_ = wasQuiet;
+        throw;
+    }
     quiet_ = wasQuiet;
     if (!quiet_) reopenEditorLater();
 }
@@ -251,8 +297,21 @@ bool StepGrid::ownsWidget(const QWidget* widget) const {
 }
 
 void StepGrid::onFocusChanged(QWidget* old, QWidget* now) {
+    // The menu bar takes the keyboard while its menus are used by keys and gives it back, the
+    // editor left open (CellDelegate): that is no leaving, unless it hands the keyboard on to
+    // another control.
+    const bool fromMenuBar = qobject_cast<QMenuBar*>(old) != nullptr;
+    const bool fromGrid = ownsWidget(old) || (fromMenuBar && menuBarHoldsKeyboard_);
+    if (qobject_cast<QMenuBar*>(now)) {
+        menuBarHoldsKeyboard_ = fromGrid;
+        return;
+    }
+    if (fromMenuBar && now) menuBarHoldsKeyboard_ = false;
     // Focus going to another window (a message box, a menu, another program) is not leaving.
-    if (ownsWidget(old) && now && !ownsWidget(now) && now->window() == window()) emit exited();
+    if (!fromGrid || !now || ownsWidget(now) || now->window() != window()) return;
+    if (QWidget* editor = editorWidget(); editor && fromMenuBar)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    emit exited();
 }
 
 bool StepGrid::moveFromEditor(QKeyEvent* event) {

@@ -7,6 +7,7 @@
 
 class CurrentStep;
 class QKeyEvent;
+class QLineEdit;
 class QMenu;
 
 // The grid of steps. The editor is open on the current cell whenever the grid has the focus.
@@ -22,6 +23,8 @@ public:
 
     explicit StepGrid(QWidget* parent);
     ~StepGrid() override;
+
+    void setModel(QAbstractItemModel* model) override;
 
     // The current cell set by the program: no selectingCell().
     void selectCellQuietly(const QModelIndex& index);
@@ -97,11 +100,18 @@ private:
     void reopenEditorLater();
     void takeCurrentStep();
     void showCurrentStep(int step);
+    // After the counts shrank, a view scrolled further than the cells now reach comes back to
+    // the cells, so that no empty space stands where columns or rows were.
+    void scrollBackToTheCells();
 
     // Selecting a block from the current cell (step_grid_blocks.cpp).
     void enableHeaderSelection();
     void extendSelectionTo(const QModelIndex& index, bool moveCurrent);
-    bool extendSelectionByKey(const QKeyEvent& event);
+    static bool leavesTextSideways(const QKeyEvent& event, const QLineEdit* editor);
+    // The block keys; editor is the open editor the key came to, if any.
+    bool blockByKey(const QKeyEvent& event, const QLineEdit* editor);
+    bool extendSelectionByKey(const QKeyEvent& event, const QLineEdit* editor);
+    bool selectWholeByKey(const QKeyEvent& event);
     bool blockMousePress(QMouseEvent* event);
     bool blockMouseRelease();
     bool blockEditorEvent(QObject* watched, QEvent* event);
@@ -123,4 +133,6 @@ private:
     bool cellDrag_ = false;
     std::function<bool(const QKeyEvent&)> windowKeys_;
     bool leavingByKey_ = false;
+    // The menu bar has the keyboard, taken from the grid while its menus are used by keys.
+    bool menuBarHoldsKeyboard_ = false;
 };

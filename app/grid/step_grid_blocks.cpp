@@ -1,6 +1,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <algorithm>
 #include <utility>
@@ -8,8 +9,9 @@
 #include "app/grid/step_grid.h"
 
 // A block is selected from the cell that was current when it started, its anchor. Shift+click
-// and Shift with the arrow and paging keys move the current cell and select from the anchor to
-// it; a drag out of the editor leaves the editor and the current cell where they are.
+// and Shift with the arrow, paging, Home and End keys move the current cell and select from the
+// anchor to it; a drag out of the editor leaves the editor and the current cell where they are.
+// Shift+Space, Ctrl+Space and Ctrl+A select whole steps, a whole column or every cell.
 
 void StepGrid::enableHeaderSelection() {
     // A left click on a label selects the step, one on a header the column (QTableView's own
@@ -63,54 +65,109 @@ void StepGrid::extendSelectionTo(const QModelIndex& index, bool moveCurrent) {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !index.isValid()) return;
     const QModelIndex anchor = anchor_.isValid() ? QModelIndex(anchor_) : current;
-    // A selection of whole steps stays whole steps.
+    // A selection of whole steps stays whole steps, one of whole columns whole columns.
     const QItemSelectionRange block = selectedBlock();
-    const bool wholeSteps =
-        block.isValid() && block.left() == 0 && block.right() == model()->columnCount() - 1;
+    const int lastRow = model()->rowCount() - 1;
+    const int lastColumn = model()->columnCount() - 1;
+    const bool wholeSteps = block.isValid() && block.left() == 0 && block.right() == lastColumn;
+    const bool wholeColumns = block.isValid() && block.top() == 0 && block.bottom() == lastRow;
     if (moveCurrent && index != current) {
         movingExtent_ = true;
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         movingExtent_ = false;
     }
     const int left = wholeSteps ? 0 : std::min(anchor.column(), index.column());
-    const int right =
-        wholeSteps ? model()->columnCount() - 1 : std::max(anchor.column(), index.column());
+    const int right = wholeSteps ? lastColumn : std::max(anchor.column(), index.column());
+    const int top = wholeColumns ? 0 : std::min(anchor.row(), index.row());
+    const int bottom = wholeColumns ? lastRow : std::max(anchor.row(), index.row());
     selectionModel()->select(
-        QItemSelection(model()->index(std::min(anchor.row(), index.row()), left),
-                       model()->index(std::max(anchor.row(), index.row()), right)),
+        QItemSelection(model()->index(top, left), model()->index(bottom, right)),
         QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
 }
 
-bool StepGrid::extendSelectionByKey(const QKeyEvent& event) {
+// Shift+Left and Shift+Right in the editor reach the block where Left and Right would leave the
+// cell: at that end of the text, or with the whole text selected.
+bool StepGrid::leavesTextSideways(const QKeyEvent& event, const QLineEdit* editor) {
+    if (!editor) return true;
+    const bool all = editor->hasSelectedText() && editor->selectedText() == editor->text();
+    if (all) return true;
+    return event.key() == Qt::Key_Left ? editor->cursorPosition() == 0
+                                       : editor->cursorPosition() == editor->text().size();
+}
+
+bool StepGrid::extendSelectionByKey(const QKeyEvent& event, const QLineEdit* editor) {
     if (event.modifiers() != Qt::ShiftModifier) return false;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return false;
     const int page = std::max(1, viewport()->height() / kRowHeight - 1);
-    int by = 0;
+    int row = current.row();
+    int column = current.column();
     switch (event.key()) {
         case Qt::Key_Up:
-            by = -1;
+            row -= 1;
             break;
         case Qt::Key_Down:
-            by = 1;
+            row += 1;
             break;
         case Qt::Key_PageUp:
-            by = -page;
+            row -= page;
             break;
         case Qt::Key_PageDown:
-            by = page;
+            row += page;
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (!leavesTextSideways(event, editor)) return false;
+            column += event.key() == Qt::Key_Left ? -1 : 1;
+            break;
+        case Qt::Key_Home:
+            column = 0;
+            break;
+        case Qt::Key_End:
+            column = model()->columnCount() - 1;
             break;
         default:
             return false;
     }
-    const QModelIndex current = currentIndex();
-    if (!current.isValid()) return false;
-    const int row = std::clamp(current.row() + by, 0, model()->rowCount() - 1);
-    extendSelectionTo(model()->index(row, current.column()), true);
+    row = std::clamp(row, 0, model()->rowCount() - 1);
+    column = std::clamp(column, 0, model()->columnCount() - 1);
+    extendSelectionTo(model()->index(row, column), true);
     return true;
 }
 
+// As in spreadsheets: Shift+Space selects the current step, Ctrl+Space the current column, Ctrl+A
+// every cell. The current cell stays, and the block grows from there with Shift and the arrows.
+bool StepGrid::selectWholeByKey(const QKeyEvent& event) {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return false;
+    const QKeyCombination pressed = event.keyCombination();
+    const int lastRow = model()->rowCount() - 1;
+    const int lastColumn = model()->columnCount() - 1;
+    QModelIndex from;
+    QModelIndex to;
+    if (pressed == (Qt::SHIFT | Qt::Key_Space)) {
+        from = model()->index(current.row(), 0);
+        to = model()->index(current.row(), lastColumn);
+    } else if (pressed == (Qt::CTRL | Qt::Key_Space)) {
+        from = model()->index(0, current.column());
+        to = model()->index(lastRow, current.column());
+    } else if (pressed == (Qt::CTRL | Qt::Key_A)) {
+        from = model()->index(0, 0);
+        to = model()->index(lastRow, lastColumn);
+    } else {
+        return false;
+    }
+    selectBlockQuietly(current, from, to);
+    return true;
+}
+
+bool StepGrid::blockByKey(const QKeyEvent& event, const QLineEdit* editor) {
+    return selectWholeByKey(event) || extendSelectionByKey(event, editor);
+}
+
 void StepGrid::keyPressEvent(QKeyEvent* event) {
-    if (extendSelectionByKey(*event) || leaveByKey(*event)) return;
+    if (blockByKey(*event, nullptr) || leaveByKey(*event)) return;
     QTableView::keyPressEvent(event);
 }
 
@@ -152,7 +209,7 @@ bool StepGrid::blockEditorEvent(QObject* watched, QEvent* event) {
             return true;
         }
         case QEvent::KeyPress:
-            return extendSelectionByKey(*static_cast<QKeyEvent*>(event));
+            return blockByKey(*static_cast<QKeyEvent*>(event), qobject_cast<QLineEdit*>(editor));
         case QEvent::MouseButtonPress:
             editorDrag_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
             return false;

@@ -2,8 +2,12 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <algorithm>
+#include <initializer_list>
 
+#include "app/panels/spin_control.h"
 #include "table/step_limits.h"
 
 namespace {
@@ -29,6 +33,13 @@ ChasePanel::ChasePanel(QWidget* parent) : PatternPanel(parent, "Chase", "Lauflic
     directionChoice->setGeometry(place);
     directionCaption = addCaption(4, "Richtung", "DirectionLabel", directionChoice);
     finish(5, "Chase");
+    // Over fixtures the light runs along all of them, whatever the channels say.
+    connect(overFixturesButton, &QRadioButton::toggled, this, [this](bool overFixtures) {
+        for (const CountRow& row : {firstChannel, lastChannel}) {
+            for (QWidget* part : std::initializer_list<QWidget*>{row.caption, row.field, row.spin})
+                part->setEnabled(!overFixtures);
+        }
+    });
 }
 
 ChaseDirection ChasePanel::direction() const {

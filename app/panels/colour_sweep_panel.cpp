@@ -12,6 +12,7 @@ ColourSweepPanel::ColourSweepPanel(QWidget* parent) : PatternPanel(parent, "Swee
     steps = addCountRow(0, "Anzahl der Schritte", "SweepSteps", kMinSweepSteps, kMaxSteps,
                         kInitialSweepSteps);
     offset = addCountRow(1, "Versatz je Lampe", "HueOffset", 0, kMaxSweepOffset, 0);
+    offsetUnit = addUnit(1, "°", "HueOffsetUnitLabel");
     brightness = addCountRow(2, "Helligkeit", "SweepBrightness", 1, kMaxBrightness, kMaxBrightness);
     finish(3, "Sweep");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "table/colour_sweep.h"
 #include "app/panels/pattern_panel.h"
+#include "table/colour_sweep.h"
 
 // The panel of the colour sweep: the number of steps, the hue offset from lamp to lamp and the
 // brightness.
@@ -12,5 +12,6 @@ public:
 
     CountRow steps;
     CountRow offset;
+    QLabel* offsetUnit;
     CountRow brightness;
 };

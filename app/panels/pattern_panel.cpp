@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <algorithm>
 
 #include "app/panels/placed_label.h"
@@ -24,9 +25,12 @@ constexpr int kFieldLeft = 152;
 constexpr int kFieldWidth = 121;
 constexpr int kSpinWidth = 15;
 constexpr int kControlHeight = 21;
+constexpr int kUnitGap = 4;
+constexpr int kUnitWidth = 12;
 constexpr int kNoteGap = 12;
 constexpr int kLowestNoteTop = 160;
 constexpr int kButtonTop = 200;
+constexpr int kChoiceGap = 16;
 
 QPushButton* button(QWidget* parent, const char* caption, QRect geometry) {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -82,12 +86,21 @@ PatternPanel::CountRow PatternPanel::addCountRow(int index, const char* caption,
     return {addCaption(index, caption, qPrintable(named(names, "Label")), field), field, spin};
 }
 
+QLabel* PatternPanel::addUnit(int index, const char* unit, const char* objectName) {
+    QLabel* label = placedLabel(page, unit,
+                                {kFieldLeft + kFieldWidth + kSpinWidth + kUnitGap,
+                                 rowTop(index) + kCaptionDrop, kUnitWidth, kCaptionHeight});
+    label->setObjectName(QLatin1String(objectName));
+    return label;
+}
+
 void PatternPanel::finish(int rows, const char* names) {
     const int noteTop = std::max(rowTop(rows - 1) + kControlHeight + kNoteGap, kLowestNoteTop);
     timesNote = placedLabel(page, "Halte und Dimmzeit werden von Schritt 1 übernommen",
                             {16, noteTop, 256, 13});
     timesNote->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     timesNote->setObjectName(named(names, "TimesLabel"));
+    addSpreadChoice(names);
     generateButton = button(page, "Verlauf erzeugen", {16, kButtonTop, 105, 25});
     generateButton->setObjectName(named(names, "GenerateButton"));
     cancelButton = button(page, "abbrechen", {192, kButtonTop, 105, 25});
@@ -95,9 +108,42 @@ void PatternPanel::finish(int rows, const char* names) {
 
     int right = 0;
     for (const QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == overChannelsButton || child == overFixturesButton) continue;
         right = std::max(right, child->geometry().right() + 1);
     }
-    page->setMinimumWidth(right + kPageMargin);
+    plainPageWidth_ = right + kPageMargin;
+    page->setMinimumWidth(plainPageWidth_);
     resize(std::max(width(), minimumSizeHint().width()), height());
+    plainWidth_ = width();
+    const int choiceWidth =
+        std::max(overChannelsButton->sizeHint().width(), overFixturesButton->sizeHint().width());
+    for (QRadioButton* choice : {overChannelsButton, overFixturesButton}) {
+        choice->setGeometry(right + kChoiceGap, choice->y(), choiceWidth, kControlHeight);
+    }
+    offeredPageWidth_ = right + kChoiceGap + choiceWidth + kPageMargin;
     hide();
+}
+
+void PatternPanel::addSpreadChoice(const char* names) {
+    overChannelsButton = new QRadioButton(QString::fromUtf8("über Kanäle"), page);
+    overChannelsButton->setObjectName(named(names, "OverChannels"));
+    overChannelsButton->move(0, rowTop(0));
+    overChannelsButton->setChecked(true);
+    overFixturesButton = new QRadioButton(QString::fromUtf8("über Geräte"), page);
+    overFixturesButton->setObjectName(named(names, "OverFixtures"));
+    overFixturesButton->move(0, rowTop(1));
+    overChannelsButton->hide();
+    overFixturesButton->hide();
+}
+
+void PatternPanel::offerFixtures(bool offered) {
+    if (!offered) overChannelsButton->setChecked(true);
+    overChannelsButton->setVisible(offered);
+    overFixturesButton->setVisible(offered);
+    page->setMinimumWidth(offered ? offeredPageWidth_ : plainPageWidth_);
+    resize(offered ? std::max(plainWidth_, minimumSizeHint().width()) : plainWidth_, height());
+}
+
+bool PatternPanel::overFixtures() const {
+    return overFixturesButton->isVisibleTo(page) && overFixturesButton->isChecked();
 }

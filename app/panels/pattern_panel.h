@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class SpinControl;
 
 // A panel of a pattern generator, made as the random switching sequence's panel is: it lies over
@@ -26,6 +27,13 @@ public:
     QLabel* timesNote;
     QPushButton* generateButton;
     QPushButton* cancelButton;
+    // "über Kanäle" and "über Geräte", beside the settings while a patch exists.
+    QRadioButton* overChannelsButton;
+    QRadioButton* overFixturesButton;
+
+    // Offers the pattern over the patch's fixtures; without the offer it runs over channels.
+    void offerFixtures(bool offered);
+    [[nodiscard]] bool overFixtures() const;
 
 protected:
     // `names` prefixes the object names of the panel's parts.
@@ -38,7 +46,17 @@ protected:
     QLabel* addCaption(int index, const char* text, const char* objectName, QWidget* control);
     CountRow addCountRow(int index, const char* caption, const char* names, int min, int max,
                          int initial);
+    // The unit after a row's control, such as "°".
+    QLabel* addUnit(int index, const char* unit, const char* objectName);
     // Puts the note and the buttons below `rows` rows, names them and makes the panel as wide
     // as its texts need.
     void finish(int rows, const char* names);
+
+private:
+    // Beside the settings, so that none of them moves; the panel widens for it while offered.
+    void addSpreadChoice(const char* names);
+
+    int plainWidth_ = 0;
+    int plainPageWidth_ = 0;
+    int offeredPageWidth_ = 0;
 };

@@ -130,7 +130,7 @@ const Entry kEntries[] = {
          {
              RecoverySession ended(
                  recoveryFolderPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
-             ended.write({4, 2, 1, f.form->table().snapshot()});
+             ended.write({4, 2, 1, f.form->table().snapshot(), {}});
          }
          emit named<QMenu>(f, "Datei1")->aboutToShow();
          QVERIFY(named<QAction>(f, "LetzteSitzungwiederherstellen1")->isEnabled());

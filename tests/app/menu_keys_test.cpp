@@ -52,7 +52,9 @@ class MenuKeysTest : public QObject {
     struct StepCase {
         const char* name;
         const char* action;
+        // The key the menu shows, and the Ctrl+Alt one beside it.
         QKeyCombination key;
+        QKeyCombination alternative;
         // What the panel's button or the grid's context menu runs.
         std::function<void(MainWindow&)> byHand;
     };
@@ -67,22 +69,27 @@ class MenuKeysTest : public QObject {
         };
         constexpr auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
         constexpr auto ctrlShiftAlt = ctrlAlt | Qt::ShiftModifier;
+        constexpr auto altShift = Qt::AltModifier | Qt::ShiftModifier;
+        constexpr auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
         return {
-            {"shift right", "Kanlenachrechtsschieben1", ctrlAlt | Qt::Key_Right,
-             button("SpeedButton1")},
-            {"shift left", "Kanlenachlinksschieben1", ctrlAlt | Qt::Key_Left,
-             button("SpeedButton4")},
-            {"rotate right", "Kanlenachrechtsrotieren1", ctrlShiftAlt | Qt::Key_Right,
-             button("SpeedButton2")},
-            {"rotate left", "Kanlenachlinksrotieren1", ctrlShiftAlt | Qt::Key_Left,
-             button("SpeedButton5")},
-            {"copy down", "IndenSchrittdarunterkopieren1", ctrlAlt | Qt::Key_Down,
-             button("SpeedButton3")},
-            {"copy up", "IndenSchrittdarberkopieren1", ctrlAlt | Qt::Key_Up,
+            {"shift right", "Kanlenachrechtsschieben1", altShift | Qt::Key_Right,
+             ctrlAlt | Qt::Key_Right, button("SpeedButton1")},
+            {"shift left", "Kanlenachlinksschieben1", altShift | Qt::Key_Left,
+             ctrlAlt | Qt::Key_Left, button("SpeedButton4")},
+            {"rotate right", "Kanlenachrechtsrotieren1", ctrlShift | Qt::Key_R,
+             ctrlShiftAlt | Qt::Key_Right, button("SpeedButton2")},
+            {"rotate left", "Kanlenachlinksrotieren1", ctrlShift | Qt::Key_L,
+             ctrlShiftAlt | Qt::Key_Left, button("SpeedButton5")},
+            {"copy down", "IndenSchrittdarunterkopieren1", altShift | Qt::Key_Down,
+             ctrlAlt | Qt::Key_Down, button("SpeedButton3")},
+            {"copy up", "IndenSchrittdarberkopieren1", altShift | Qt::Key_Up, ctrlAlt | Qt::Key_Up,
              button("SpeedButton6")},
-            {"insert step", "Zeileeinfgen1", ctrlAlt | Qt::Key_I, item("Zeileeinfgen")},
-            {"delete step", "Zeilelschen1", ctrlAlt | Qt::Key_D, item("Zeilelschen2")},
-            {"colour", "RGBFarbeeinstellen1", ctrlAlt | Qt::Key_F, button("SpeedButton7")},
+            {"insert step", "Zeileeinfgen1", ctrlShift | Qt::Key_I, ctrlAlt | Qt::Key_I,
+             item("Zeileeinfgen")},
+            {"delete step", "Zeilelschen1", ctrlShift | Qt::Key_D, ctrlAlt | Qt::Key_D,
+             item("Zeilelschen2")},
+            {"colour", "RGBFarbeeinstellen1", ctrlShift | Qt::Key_F, ctrlAlt | Qt::Key_F,
+             button("SpeedButton7")},
         };
     }
     // The mnemonic letters of the entries, each entry's once; an entry without one counts as "".
@@ -110,22 +117,29 @@ private slots:
         QStringList menus;
         for (const QAction* action : f_.form->menuBar()->actions())
             menus << action->text().remove('&');
-        QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
-                                     "Schritt", "Musik", "Ansicht"}));
+        QCOMPARE(menus,
+                 (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten", "Schritt",
+                              QString::fromUtf8("Geräte"), "Musik", "Ansicht", "Hilfe"}));
         QStringList entries;
         for (const QAction* action : f_.child<QMenu>("Schritt1")->actions())
             if (!action->isSeparator())
                 entries << action->text().remove('&') + " " + action->shortcut().toString();
         QCOMPARE(entries,
-                 (QStringList{QString::fromUtf8("Kanäle nach rechts schieben Ctrl+Alt+Right"),
-                              QString::fromUtf8("Kanäle nach links schieben Ctrl+Alt+Left"),
-                              QString::fromUtf8("Kanäle nach rechts rotieren Ctrl+Alt+Shift+Right"),
-                              QString::fromUtf8("Kanäle nach links rotieren Ctrl+Alt+Shift+Left"),
-                              "In den Schritt darunter kopieren Ctrl+Alt+Down",
-                              QString::fromUtf8("In den Schritt darüber kopieren Ctrl+Alt+Up"),
-                              QString::fromUtf8("Zeile einfügen Ctrl+Alt+I"),
-                              QString::fromUtf8("Zeile löschen Ctrl+Alt+D"),
-                              QString::fromUtf8("RGB-Farbe einstellen … Ctrl+Alt+F")}));
+                 (QStringList{QString::fromUtf8("Kanäle nach rechts schieben Alt+Shift+Right"),
+                              QString::fromUtf8("Kanäle nach links schieben Alt+Shift+Left"),
+                              QString::fromUtf8("Kanäle nach rechts rotieren Ctrl+Shift+R"),
+                              QString::fromUtf8("Kanäle nach links rotieren Ctrl+Shift+L"),
+                              "In den Schritt darunter kopieren Alt+Shift+Down",
+                              QString::fromUtf8("In den Schritt darüber kopieren Alt+Shift+Up"),
+                              QString::fromUtf8("Zeile einfügen Ctrl+Shift+I"),
+                              QString::fromUtf8("Zeile löschen Ctrl+Shift+D"),
+                              QString::fromUtf8("RGB-Farbe einstellen … Ctrl+Shift+F")}));
+        // The Ctrl+Alt keys of earlier versions stay, second.
+        for (const QAction* action : f_.child<QMenu>("Schritt1")->actions()) {
+            if (action->isSeparator()) continue;
+            QCOMPARE(action->shortcuts().size(), 2);
+            QVERIFY(action->shortcuts().at(1).toString().startsWith("Ctrl+Alt+"));
+        }
         QStringList file;
         for (const QAction* action : f_.child<QMenu>("Datei1")->actions().mid(0, 3))
             file << action->text().remove('&') + " " + action->shortcut().toString();
@@ -167,15 +181,17 @@ private slots:
         const Outcome byHand = outcome();
         QVERIFY(byHand.cells != before);
 
-        prepare();
-        QTest::keyClick(f_.editor(), step.key.key(), step.key.keyboardModifiers());
-        const Outcome byKey = outcome();
-        QCOMPARE(byKey.cells, byHand.cells);
-        QCOMPARE(byKey.current, byHand.current);
-        QCOMPARE(byKey.colourStarts, byHand.colourStarts);
-        QCOMPARE(byKey.informations, byHand.informations);
-        // The keyboard stays in the grid, as it does with the buttons.
-        QVERIFY(keyboardInEditor());
+        for (const QKeyCombination key : {step.key, step.alternative}) {
+            prepare();
+            QTest::keyClick(f_.editor(), key.key(), key.keyboardModifiers());
+            const Outcome byKey = outcome();
+            QCOMPARE(byKey.cells, byHand.cells);
+            QCOMPARE(byKey.current, byHand.current);
+            QCOMPARE(byKey.colourStarts, byHand.colourStarts);
+            QCOMPARE(byKey.informations, byHand.informations);
+            // The keyboard stays in the grid, as it does with the buttons.
+            QVERIFY(keyboardInEditor());
+        }
 
         // The menu entry is the same key.
         prepare();
@@ -189,8 +205,10 @@ private slots:
         QLineEdit* steps = f_.child<QLineEdit>("LabeledEdit1");
         steps->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), steps);
-        QTest::keyClick(steps, Qt::Key_Right, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(steps, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
         QCOMPARE(channelsOf(f_.form->table(), 2), (Texts{"23", "23", "24", "25"}));
+        QTest::keyClick(steps, Qt::Key_Right, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(channelsOf(f_.form->table(), 2), (Texts{"23", "23", "23", "24"}));
         QCOMPARE(QApplication::focusWidget(), steps);
         QCOMPARE(steps->text(), QString("4"));
     }

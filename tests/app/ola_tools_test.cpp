@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "app/preview/dmx_input_panel.h"
-#include "dmx/dmx_output.h"
 #include "app/preview/dmx_output_panel.h"
-#include "form_fixture.h"
+#include "app/preview/preview_window.h"
+#include "dmx/dmx_output.h"
 #include "dmx/ola_frame_sink.h"
 #include "dmx/ola_frame_source.h"
+#include "form_fixture.h"
 #include "ola_receiver.h"
-#include "app/preview/preview_window.h"
 #include "private_network.h"
 #include "private_olad.h"
 
@@ -178,6 +178,22 @@ private slots:
         QCOMPARE(channelsOf(2), (std::vector<std::string>{"10", "20", "30"}));
         QCOMPARE(form.form->document().channels(), 3);
         QCOMPARE(form.child<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("3"));
+    }
+
+    // A desk sends its look once and then stays still: the input ticked afterwards shows the
+    // universe's present values at once.
+    void aLookSetBeforeTheInputWasTickedArrivesAtOnce() {
+        openPreview();
+        // Another listener keeps the universe in olad while the editor does not listen yet.
+        OlaFrameSource listener;
+        QVERIFY(listener.connect(2));
+        setDmx(QStringLiteral("10,20,30"));
+        input->dmxInputCheck->setChecked(true);
+        QTRY_COMPARE_WITH_TIMEOUT(status(), kReceiving, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(input->takeIntoStepButton->isEnabled(), kWaitMs);
+        QVERIFY(input->insertAsStepButton->isEnabled());
+        QTest::mouseClick(input->takeIntoStepButton, Qt::LeftButton);
+        QCOMPARE(channelsOf(2), (std::vector<std::string>{"10", "20", "30"}));
     }
 
     void aRestartedDaemonIsHeardAgainWithinTwoSeconds() {

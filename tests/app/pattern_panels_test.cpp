@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,9 +13,9 @@
 
 #include "app/panels/chase_panel.h"
 #include "app/panels/colour_sweep_panel.h"
-#include "form_fixture.h"
 #include "app/panels/generator_panel.h"
 #include "app/panels/spin_control.h"
+#include "form_fixture.h"
 #include "table_test_support.h"
 
 // The chase and the colour sweep, from the menu Verläufe through their panels to the table, the
@@ -98,6 +99,10 @@ private slots:
         checkOpenedLikeTheRandomPanel(sweep, "Farbverlauf");
         QCOMPARE(sweep->steps.field->text(), QString("12"));
         QCOMPARE(sweep->offset.field->text(), QString("0"));
+        QCOMPARE(sweep->offsetUnit->text(), QString::fromUtf8("°"));
+        QVERIFY(sweep->offsetUnit->isVisible());
+        QVERIFY(sweep->offsetUnit->geometry().left() > sweep->offset.spin->geometry().right());
+        QVERIFY(sweep->offsetUnit->geometry().right() < sweep->page->width());
         QCOMPARE(sweep->brightness.field->text(), QString("255"));
 
         f_.child<QAction>("zuflligeinschalten1")->trigger();

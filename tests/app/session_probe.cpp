@@ -8,24 +8,36 @@
 //   action NAME       the text of the menu entry NAME and whether it is enabled (1 or 0)
 //   trigger NAME      chooses the menu entry NAME
 //   save PATH         clicks "speichern" and answers the save dialog with PATH
+//   widget NAME       whether the widget NAME is visible (1 or 0) and its text
+//   click NAME        clicks the button NAME
+//   locale            the C library's character set and character type, LC_ALL as the program
+//                     sees it, and 1000 in the program's number format, separated by "|"
+//   focus             the object name of the widget with the keyboard, "grid" for the grid and
+//                     its editor
 //   close             closes the window
 
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -122,6 +134,50 @@ void answerSaveDialog(const QString& path, bool seen) {
         QTimer::singleShot(50, qApp, [path, seen] { answerSaveDialog(path, seen); });
 }
 
+QString textOf(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+    if (const auto* field = qobject_cast<const QLineEdit*>(widget)) return field->text();
+    return {};
+}
+
+void describe(QWidget* window, const QString& name) {
+    const QWidget* widget = window->findChild<QWidget*>(name);
+    if (!widget) {
+        print(QStringLiteral("no widget ") + name);
+        return;
+    }
+    print((widget->isVisible() ? QStringLiteral("1|") : QStringLiteral("0|")) + textOf(widget));
+}
+
+void click(QWidget* window, const QString& name) {
+    if (auto* button = window->findChild<QAbstractButton*>(name)) {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+        print(QStringLiteral("no button ") + name);
+    }
+}
+
+void tellFocus(QWidget* window) {
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* view = grid(window);
+    if (!focus) {
+        print(QStringLiteral("none"));
+    } else if (focus == view || view->isAncestorOf(focus)) {
+        print(QStringLiteral("grid"));
+    } else {
+        print(focus->objectName());
+    }
+}
+
+void tellLocale() {
+    const char* all = std::getenv("LC_ALL");
+    print(QString::fromUtf8(nl_langinfo(CODESET)) + u'|' +
+          QString::fromUtf8(std::setlocale(LC_CTYPE, nullptr)) + u'|' +
+          (all ? QString::fromUtf8(all) : QStringLiteral("(unset)")) + u'|' +
+          QLocale().toString(1000));
+}
+
 void perform(const QString& line) {
     QWidget* window = mainWindow();
     const QString command = line.section(u' ', 0, 0);
@@ -152,6 +208,14 @@ void perform(const QString& line) {
         QTimer::singleShot(20, qApp, [rest] { answerSaveDialog(rest, false); });
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Button2")),
                           Qt::LeftButton);
+    } else if (command == QLatin1String("widget")) {
+        describe(window, rest);
+    } else if (command == QLatin1String("click")) {
+        click(window, rest);
+    } else if (command == QLatin1String("locale")) {
+        tellLocale();
+    } else if (command == QLatin1String("focus")) {
+        tellFocus(window);
     } else if (command == QLatin1String("close")) {
         print(QStringLiteral("ok"));
         window->close();

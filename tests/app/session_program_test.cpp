@@ -12,13 +12,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "file_test_support.h"
 #include "file/recovery_file.h"
+#include "file_test_support.h"
 #include "table/step_table.h"
 
 namespace {
@@ -33,10 +37,17 @@ constexpr auto kAnswerTime = 30s;
 
 enum class Mount { None, ReadOnly, Full };
 
+// A variable of the program's environment; no value unsets it.
+struct Variable {
+    const char* name;
+    std::optional<std::string> value;
+};
+
 // One run of the program. Its stderr goes to a file.
 class Program {
 public:
-    Program(const std::string& stateHome, const std::string& errFile, Mount mount = Mount::None) {
+    Program(const std::string& stateHome, const std::string& errFile, Mount mount = Mount::None,
+            const std::vector<Variable>& environment = {}, int ignoredSignal = 0) {
         int in[2];
         int out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
@@ -56,6 +67,14 @@ public:
             ::setenv("LD_PRELOAD", VAROLUX_SESSION_PROBE, 1);
             ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
             ::setenv("TZ", "UTC", 1);
+            if (ignoredSignal != 0) ::signal(ignoredSignal, SIG_IGN);
+            for (const Variable& variable : environment) {
+                if (variable.value) {
+                    ::setenv(variable.name, variable.value->c_str(), 1);
+                } else {
+                    ::unsetenv(variable.name);
+                }
+            }
             ::execl(VAROLUX_PROGRAM, VAROLUX_PROGRAM, static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -74,6 +93,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     [[nodiscard]] bool ready() const noexcept { return ready_; }
+    [[nodiscard]] pid_t pid() const noexcept { return pid_; }
     // The exit code once it ended without coming up.
     int exitCode() {
         int status = 0;
@@ -108,6 +128,22 @@ public:
     int close() {
         send("close");
         return exitCode();
+    }
+    // Sends the signal and waits for the end: the exit code, or -1 when the program was killed by
+    // the signal or had to be killed after it.
+    int endWith(int signal) {
+        ::kill(pid_, signal);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill();
+                return -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
 private:
@@ -345,6 +381,181 @@ TEST_P(UnwritableState, EditingGoesOnWithOneLineOnStderr) {
         EXPECT_NE(lines[0].find("keine Wiederherstellung"), std::string::npos) << lines[0];
     }
 }
+
+// A logout, kill or Ctrl+C: the work typed just before is in the recovery file, the lock is gone
+// and the next start offers the work.
+class EndedBySignal : public SessionProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndedBySignal, KeepsTheLastEditsAndRemovesTheLock) {
+    std::vector<std::string> shown;
+    {
+        Program first(stateHome, errFile);
+        ASSERT_TRUE(first.ready());
+        shown = edit(first);
+        EXPECT_EQ(first.endWith(GetParam()), 128 + GetParam());
+    }
+    EXPECT_EQ(files(".lock").size(), 0u);
+    ASSERT_EQ(files(".recovery").size(), 1u);
+    Program second(stateHome, errFile);
+    ASSERT_TRUE(second.ready());
+    expectRestored(second, shown);
+    EXPECT_EQ(errLines(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case SIGTERM:
+                                     return "SIGTERM";
+                                 case SIGHUP:
+                                     return "SIGHUP";
+                                 default:
+                                     return "SIGINT";
+                             }
+                         });
+
+// As under nohup: the program keeps running through a logout.
+TEST_F(SessionProgram, ASignalIgnoredAtTheStartStaysIgnored) {
+    Program program(stateHome, errFile, Mount::None, {}, SIGHUP);
+    ASSERT_TRUE(program.ready());
+    program.send("cell 3 1 7");
+    ::kill(program.pid(), SIGHUP);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(program.send("dump").at(3), "Schritt 1|0|0|7|0");
+    EXPECT_EQ(program.endWith(SIGTERM), 128 + SIGTERM);
+}
+
+std::string offerOf(const std::string& recoveryPath) {
+    const std::time_t writtenAt = std::time_t(decodeRecovery(readBytes(recoveryPath)).writtenAt);
+    std::tm utc{};
+    ::gmtime_r(&writtenAt, &utc);
+    char when[32];
+    std::strftime(when, sizeof when, "%d.%m.%Y, %H:%M", &utc);
+    return std::string("1|Ungesicherte Änderungen vom ") + when +
+           " (8 × 5) können wiederhergestellt werden.";
+}
+
+TEST_F(SessionProgram, StartOffersTheWorkOfAKilledProgramInABar) {
+    std::vector<std::string> shown;
+    {
+        Program first(stateHome, errFile);
+        ASSERT_TRUE(first.ready());
+        EXPECT_EQ(first.answer("widget RecoveryBar"), "0|");
+        shown = edit(first);
+        std::this_thread::sleep_for(kWritten);
+        first.kill();
+    }
+    const auto left = files(".recovery");
+    ASSERT_EQ(left.size(), 1u);
+    Program second(stateHome, errFile);
+    ASSERT_TRUE(second.ready());
+    EXPECT_EQ(second.answer("widget RecoveryBar"), "1|");
+    EXPECT_EQ(second.answer("widget RecoveryOfferLabel"), offerOf(left.front()));
+    EXPECT_EQ(second.answer("widget RecoveryRestoreButton"), "1|Wiederherstellen");
+    EXPECT_EQ(second.answer("widget RecoveryDiscardButton"), "1|Verwerfen");
+    // The menu entry stays, and the keyboard is in the grid as at every start.
+    EXPECT_TRUE(second.answer("action LetzteSitzungwiederherstellen1").ends_with(", 8 × 5)|1"));
+    EXPECT_EQ(second.answer("focus"), "grid");
+    second.send("click RecoveryRestoreButton");
+    EXPECT_EQ(second.answer("focus"), "grid");
+    EXPECT_EQ(second.answer("widget RecoveryBar"), "0|");
+    EXPECT_EQ(second.send("dump"), shown);
+    EXPECT_EQ(second.answer("action Rckgngig1"), "Rückgängig: Sitzung wiederherstellen|1");
+}
+
+TEST_F(SessionProgram, DiscardedWorkIsOfferedNoMore) {
+    {
+        Program first(stateHome, errFile);
+        ASSERT_TRUE(first.ready());
+        edit(first);
+        EXPECT_EQ(first.close(), 0);
+    }
+    {
+        Program second(stateHome, errFile);
+        ASSERT_TRUE(second.ready());
+        EXPECT_EQ(second.answer("widget RecoveryBar"), "1|");
+        second.send("click RecoveryDiscardButton");
+        EXPECT_EQ(second.answer("widget RecoveryBar"), "0|");
+        EXPECT_EQ(second.answer("focus"), "grid");
+        const auto untouched = second.send("dump");
+        EXPECT_EQ(untouched.at(0), "steps: 4");
+        EXPECT_EQ(untouched.at(1), "channels: 2");
+        EXPECT_EQ(files(".recovery").size(), 0u);
+        EXPECT_EQ(second.close(), 0);
+    }
+    Program third(stateHome, errFile);
+    ASSERT_TRUE(third.ready());
+    EXPECT_EQ(third.answer("widget RecoveryBar"), "0|");
+    EXPECT_EQ(third.answer("action LetzteSitzungwiederherstellen1"),
+              "Letzte Sitzung wiederherstellen|0");
+}
+
+// The locale as the environment names it, generated on this system or not: numbers as the user
+// asked for them, and the C library's characters UTF-8 for the window titles.
+struct LocaleCase {
+    const char* name;
+    std::vector<Variable> environment;
+    bool generated;
+    // codeset|LC_CTYPE|LC_ALL|1000
+    const char* expected;
+};
+
+void PrintTo(const LocaleCase& locale, std::ostream* out) { *out << locale.name; }
+
+class EnvironmentLocale : public SessionProgram, public ::testing::WithParamInterface<LocaleCase> {
+protected:
+    // A locale folder of the test's own: the C.UTF-8 of the system, and de_DE.UTF-8 when asked.
+    std::string localeFolder(bool generated) {
+        const std::string path = temp.file("locales");
+        fs::create_directories(path);
+        fs::create_directory_symlink("/usr/lib/locale/C.utf8", path + "/C.utf8");
+        if (generated) {
+            const std::string command =
+                "localedef -i de_DE -f UTF-8 '" + path + "/de_DE.UTF-8' >/dev/null 2>&1";
+            if (std::system(command.c_str()) != 0) return {};
+        }
+        return path;
+    }
+};
+
+TEST_P(EnvironmentLocale, NumbersFollowItAndCharactersAreUtf8) {
+    const LocaleCase& locale = GetParam();
+    std::vector<Variable> environment{{"LANG", {}},     {"LANGUAGE", {}},   {"LC_ALL", {}},
+                                      {"LC_CTYPE", {}}, {"LC_NUMERIC", {}}, {"LOCPATH", {}}};
+    if (!fs::exists("/usr/lib/locale/C.utf8")) GTEST_SKIP() << "no C.UTF-8 locale here";
+    if (std::string(locale.name) != "Nothing") {
+        const std::string folder = localeFolder(locale.generated);
+        if (folder.empty()) GTEST_SKIP() << "localedef cannot make de_DE.UTF-8 here";
+        environment.push_back({"LOCPATH", folder});
+    }
+    environment.insert(environment.end(), locale.environment.begin(), locale.environment.end());
+    Program program(stateHome, errFile, Mount::None, environment);
+    ASSERT_TRUE(program.ready());
+    EXPECT_EQ(program.answer("locale"), locale.expected);
+    // Typed, the count keeps its text; set by an operation, it is written in the number format.
+    program.send("steps 999");
+    program.send("trigger Zeileeinfgen1");
+    EXPECT_EQ(program.send("dump").at(0),
+              std::string("steps: ") +
+                  std::string(locale.expected).substr(std::string(locale.expected).rfind('|') + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, EnvironmentLocale,
+    ::testing::Values(LocaleCase{"Nothing", {}, false, "UTF-8|C.UTF-8|(unset)|1,000"},
+                      LocaleCase{"GermanNotGenerated",
+                                 {{"LC_ALL", "de_DE.UTF-8"}},
+                                 false,
+                                 "UTF-8|C.UTF-8|de_DE.UTF-8|1.000"},
+                      LocaleCase{"GermanLangNotGenerated",
+                                 {{"LANG", "de_DE.UTF-8"}},
+                                 false,
+                                 "UTF-8|C.UTF-8|(unset)|1.000"},
+                      LocaleCase{"GermanGenerated",
+                                 {{"LC_ALL", "de_DE.UTF-8"}},
+                                 true,
+                                 "UTF-8|de_DE.UTF-8|de_DE.UTF-8|1.000"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnwritableState, ::testing::Values(Mount::ReadOnly, Mount::Full),
                          [](const auto& info) {

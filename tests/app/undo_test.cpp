@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/panels/generator_panel.h"
@@ -146,8 +147,20 @@ private slots:
         QCOMPARE(redo->text().remove('&'), QString::fromUtf8("Wiederherstellen: Zeile löschen"));
         QCOMPARE(f_.form->currentStep(), 2);
         QTest::mouseClick(f_.child<QToolButton>("SpeedButton2"), Qt::LeftButton);
-        QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig: Zeile rotieren"));
         QVERIFY2(!redo->isEnabled(), "a new step ends what could be redone");
+        // Each of the four buttons names what it did.
+        const std::pair<const char*, const char*> moves[] = {
+            {"SpeedButton1", "Nach rechts verschieben"},
+            {"SpeedButton2", "Nach rechts rotieren"},
+            {"SpeedButton4", "Nach links verschieben"},
+            {"SpeedButton5", "Nach links rotieren"},
+        };
+        for (const auto& [button, name] : moves) {
+            for (int c = kFirstChannelCol; c < kFirstChannelCol + 3; ++c) f_.put(c, 2, "5");
+            f_.put(kFirstChannelCol + 1, 2, "6");
+            QTest::mouseClick(f_.child<QToolButton>(button), Qt::LeftButton);
+            QCOMPARE(undo->text().remove('&'), QString::fromUtf8("Rückgängig: ") + name);
+        }
     }
 
     // Ctrl+N in the cell editor: the table of a first start, the name "speichern" proposed

@@ -13,14 +13,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/error_message.h"
 #include "app/panels/button_pictures.h"
 #include "app/panels/chase_panel.h"
 #include "app/panels/colour_sweep_panel.h"
-#include "app/error_message.h"
-#include "file/file_error.h"
-#include "form_fixture.h"
 #include "app/panels/generator_panel.h"
 #include "app/panels/spin_control.h"
+#include "file/file_error.h"
+#include "form_fixture.h"
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 
@@ -120,9 +120,10 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<int>("texts");
         // the two count captions, Label1 to Label5, laden and speichern, then the panel's title,
-        // its captions, the note on the times and its two buttons
+        // its captions (and the colour sweep's unit of the offset), the note on the times and its
+        // two buttons
         QTest::addRow("Lauflicht") << "Lauflicht" << 2 + 5 + 2 + (1 + 5 + 1 + 2);
-        QTest::addRow("Farbverlauf") << "Farbverlauf" << 2 + 5 + 2 + (1 + 3 + 1 + 2);
+        QTest::addRow("Farbverlauf") << "Farbverlauf" << 2 + 5 + 2 + (1 + 3 + 1 + 1 + 2);
     }
     void everyTextOfThePatternPanelsFits() {
         QFETCH(QString, entry);

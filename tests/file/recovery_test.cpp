@@ -3,16 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
-#include "file_test_support.h"
 #include "file/recovery_file.h"
 #include "file/recovery_folder.h"
 #include "file/recovery_writer.h"
+#include "file/show_file.h"
+#include "file_test_support.h"
 #include "table/step_counts.h"
 #include "table/step_document.h"
 #include "table/step_table.h"
@@ -43,7 +45,7 @@ struct OddTable {
         table.setCell(0, 4, "Schritt 17");
     }
     [[nodiscard]] RecoveryState state() const {
-        return {counts.steps(), counts.channels(), 1'797'000'000, table.snapshot()};
+        return {counts.steps(), counts.channels(), 1'797'000'000, table.snapshot(), {}};
     }
 };
 
@@ -90,7 +92,7 @@ TEST(RecoveryFile, FullTableTakesAboutOneByteAChannel) {
     StepTable table;
     TableCounts counts(table);
     fillFull(table, counts);
-    const auto bytes = encodeRecovery({kMaxSteps, kMaxChannels, 0, table.snapshot()});
+    const auto bytes = encodeRecovery({kMaxSteps, kMaxChannels, 0, table.snapshot(), {}});
     EXPECT_LT(bytes.size(), std::size_t(1001 * (504 + 32)));
     StepTable restored;
     restored.restore(decodeRecovery(bytes).table);
@@ -132,13 +134,45 @@ TEST(RecoveryFile, FlippedByteIsRefusedWhereverItIs) {
     }
 }
 
-// The version field is at offset 8; the checksum, over all before it, in the last four bytes.
-Bytes withVersion(Bytes bytes, std::uint32_t version) {
-    for (int i = 0; i < 4; ++i) bytes[8 + std::size_t(i)] = std::uint8_t(version >> (8 * i));
+// The checksum, over all before it, is in the last four bytes.
+Bytes withSoundChecksum(Bytes bytes) {
     const std::uint32_t sum = crc32(std::span(bytes).first(bytes.size() - 4));
     for (int i = 0; i < 4; ++i)
         bytes[bytes.size() - 4 + std::size_t(i)] = std::uint8_t(sum >> (8 * i));
     return bytes;
+}
+
+// The version field is at offset 8.
+Bytes withVersion(Bytes bytes, std::uint32_t version) {
+    for (int i = 0; i < 4; ++i) bytes[8 + std::size_t(i)] = std::uint8_t(version >> (8 * i));
+    return withSoundChecksum(std::move(bytes));
+}
+
+// A file written by another program, or damaged and summed again, names only texts it holds.
+TEST(RecoveryFile, TextIndexPastTheTextsIsRefusedThoughTheChecksumIsSound) {
+    StepTable table;
+    table.setCell(3, 1, "abc");
+    table.setCell(4, 1, "xyz");
+    const Bytes bytes = encodeRecovery({4, 2, 1'797'000'000, table.snapshot()});
+    // The second text's cell: the text tag, then its index 1 (of two texts).
+    const Bytes secondText{8, 1, 0, 0, 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), secondText.begin(), secondText.end());
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(std::search(at + 1, bytes.end(), secondText.begin(), secondText.end()), bytes.end());
+    const auto index = std::size_t(at - bytes.begin()) + 1;
+    for (const std::uint8_t past : {2, 3, 255}) {
+        Bytes wrong = bytes;
+        wrong[index] = past;
+        try {
+            (void)decodeRecovery(withSoundChecksum(wrong));
+            ADD_FAILURE() << "text index " << int(past) << " of 2 texts loaded";
+        } catch (const RecoveryFileError& error) {
+            EXPECT_STREQ(error.what(), "Text ohne Eintrag");
+        }
+    }
+    Bytes first = bytes;
+    first[index] = 0;
+    EXPECT_EQ(decodeRecovery(withSoundChecksum(first)).table.texts.size(), 2u);
 }
 
 TEST(RecoveryFile, FileOfANewerVersionIsRefusedAsSuch) {
@@ -152,6 +186,51 @@ TEST(RecoveryFile, FileOfANewerVersionIsRefusedAsSuch) {
     }
 }
 
+ShowSetup patchedSetup() {
+    Fixture bar;
+    bar.name = "LED-Bar „links“";
+    bar.start = 4;
+    bar.model = "LED BAR";
+    bar.channels = {{ChannelRole::Intensity, {}},
+                    {ChannelRole::Red, {}},
+                    {ChannelRole::Colour, {{0, 9, {255, 0, 0}}}}};
+    bar.heads = {{1}, {2}};
+    bar.stage = StagePlace{0.5, 0.75};
+    return {Patch({bar}), "/musik/Lied.ogg"};
+}
+
+TEST(RecoveryFile, KeepsThePatchAndTheMusic) {
+    RecoveryState state = OddTable().state();
+    state.setup = patchedSetup();
+    const RecoveryState back = decodeRecovery(encodeRecovery(state));
+    EXPECT_EQ(back.setup, patchedSetup());
+    StepTable restored;
+    restored.restore(back.table);
+    EXPECT_EQ(everyCell(restored), everyCell(OddTable().table));
+}
+
+// A file as the former version wrote it: the same, without the setup after the far cells.
+Bytes asFormerVersion(const RecoveryState& state) {
+    Bytes bytes = encodeRecovery(state);
+    const std::size_t setupBytes = 4 + encodeShowFile({}, {}).size();
+    bytes.erase(bytes.end() - 4 - std::ptrdiff_t(setupBytes), bytes.end() - 4);
+    for (int i = 0; i < 8; ++i) bytes[12 + std::size_t(i)] = std::uint8_t(bytes.size() >> (8 * i));
+    return withVersion(bytes, 1);
+}
+
+TEST(RecoveryFile, FileOfTheFormerVersionIsReadWithoutASetup) {
+    const OddTable odd;
+    const RecoveryState back = decodeRecovery(asFormerVersion(odd.state()));
+    EXPECT_EQ(back.setup, ShowSetup{});
+    EXPECT_EQ(back.steps, odd.counts.steps());
+    EXPECT_EQ(back.channels, odd.counts.channels());
+    StepTable restored;
+    restored.restore(back.table);
+    EXPECT_EQ(everyCell(restored), everyCell(odd.table));
+    EXPECT_THROW((void)decodeRecovery(withVersion(asFormerVersion(odd.state()), 0)),
+                 RecoveryFileError);
+}
+
 TEST(RecoveryFolder, FollowsTheStateHome) {
     EXPECT_EQ(recoveryFolderPath("/s", "/home/u"), "/s/varolux");
     EXPECT_EQ(recoveryFolderPath(nullptr, "/home/u"), "/home/u/.local/state/varolux");
@@ -163,7 +242,7 @@ TEST(RecoveryFolder, FollowsTheStateHome) {
 RecoveryState stateWith(const char* text) {
     StepTable table;
     table.setCell(1, 1, text);
-    return {kInitialSteps, kInitialChannels, 0, table.snapshot()};
+    return {kInitialSteps, kInitialChannels, 0, table.snapshot(), {}};
 }
 
 std::string firstCell(const std::string& path) {
@@ -286,6 +365,26 @@ TEST(RecoveryWriterTest, WritesRemovesAndTakesOver) {
     writer.remove();
     writer.wait();
     EXPECT_FALSE(std::filesystem::exists(writer.recoveryPath()));
+    EXPECT_EQ(warnings.str(), "");
+}
+
+// The write that closing the window asks for comes just before the writer ends: it is done, not
+// dropped by the stopping thread. Done often, since the two race.
+TEST(RecoveryWriterTest, WriteAskedForJustBeforeTheEndIsDone) {
+    const TempFolder temp;
+    const std::string folder = temp.file("varolux");
+    std::ostringstream warnings;
+    for (int i = 0; i < 200; ++i) {
+        const std::string text = "last " + std::to_string(i);
+        std::string path;
+        {
+            RecoveryWriter writer(std::make_unique<RecoverySession>(folder), warnings);
+            path = writer.recoveryPath();
+            writer.write(stateWith(text.c_str()));
+        }
+        ASSERT_TRUE(std::filesystem::exists(path)) << "round " << i;
+        ASSERT_EQ(firstCell(path), text) << "round " << i;
+    }
     EXPECT_EQ(warnings.str(), "");
 }
 

@@ -21,7 +21,7 @@ for tool in desktop-file-validate appstreamcli update-mime-database update-deskt
 done
 
 installed="$(cd "$root" && find . -type f -printf '%P\n' | LC_ALL=C sort)"
-expected="$(LC_ALL=C sort "$here/installed_files.txt")"
+expected="$("$here/expected_files.sh")"
 [ "$installed" = "$expected" ] ||
     fail "installed files differ from installed_files.txt:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
 [ -x "$root/usr/bin/varolux" ] || fail "usr/bin/varolux is not executable"

@@ -216,6 +216,25 @@ INSTANTIATE_TEST_SUITE_P(Blocks, PasteRepeat,
                                                      {"9", "9", "9", "9"}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A cell with a line break of any kind alone, as a spreadsheet pastes it in quotes, is copied in
+// quotes: pasted back it stays one cell and leaves the step below alone.
+TEST(BlockText, QuotesEachKindOfLineBreak) {
+    for (const char* breaking : {"a\rb", "a\nb", "a\r\nb", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(breaking)));
+        Doc d(4, 3);
+        d.doc.setCell(3, 2, breaking);
+        const std::string text = d.doc.blockText(block(3, 2, 3, 2));
+        EXPECT_EQ(text, "\"" + std::string(breaking) + "\"\n");
+        const PastedCells pasted(text);
+        ASSERT_EQ(pasted.lineCount(), 1);
+        ASSERT_EQ(pasted.lines()[0].size(), 1u);
+        EXPECT_EQ(pasted.lines()[0][0], breaking);
+        d.doc.setCell(4, 3, "9");
+        d.doc.paste(block(4, 2, 4, 2), text);
+        EXPECT_EQ(d.doc.table().cell(4, 3), "9") << "the step below is untouched";
+    }
+}
+
 TEST(Paste, WritesEachTextThenRefreshesAsTypedTextIs) {
     Doc d(4, 2, "9");
     const Plain before = plainOf(d.doc.table());

@@ -65,7 +65,7 @@ const Operation kOperations[] = {
     {"channel count", [](StepDocument& d) { return d.setChannels(2); }, EditKind::ChannelCount},
     {"shift",
      [](StepDocument& d) { return d.shiftChannels(2, ShiftDirection::Right, ShiftKind::Shift); },
-     EditKind::Shift},
+     EditKind::ShiftRight},
     {"copy", [](StepDocument& d) { return d.copyStep(2, 3); }, EditKind::Copy},
     {"insert", [](StepDocument& d) { return d.insertStep(2); }, EditKind::Insert},
     {"delete", [](StepDocument& d) { return d.deleteStep(2); }, EditKind::Delete},

@@ -177,9 +177,13 @@ TEST_F(DocumentHistory, StepsAreNamedAndPointAtTheirCell) {
         {[](StepDocument& d) { d.setSteps(9); }, EditKind::StepCount, -1, -1},
         {[](StepDocument& d) { d.setChannels(9); }, EditKind::ChannelCount, -1, -1},
         {[](StepDocument& d) { d.shiftChannels(3, ShiftDirection::Right, ShiftKind::Shift); },
-         EditKind::Shift, -1, 3},
+         EditKind::ShiftRight, -1, 3},
+        {[](StepDocument& d) { d.shiftChannels(3, ShiftDirection::Left, ShiftKind::Shift); },
+         EditKind::ShiftLeft, -1, 3},
         {[](StepDocument& d) { d.shiftChannels(3, ShiftDirection::Right, ShiftKind::Rotate); },
-         EditKind::Rotate, -1, 3},
+         EditKind::RotateRight, -1, 3},
+        {[](StepDocument& d) { d.shiftChannels(3, ShiftDirection::Left, ShiftKind::Rotate); },
+         EditKind::RotateLeft, -1, 3},
         {[](StepDocument& d) { d.copyStep(3, 4); }, EditKind::Copy, -1, 4},
         {[](StepDocument& d) { d.insertStep(2); }, EditKind::Insert, -1, 2},
         {[](StepDocument& d) { d.deleteStep(2); }, EditKind::Delete, -1, 2},
@@ -230,6 +234,53 @@ TEST_F(DocumentHistory, TypingInOneCellAndCountsInARowAreOneStep) {
     document.undo();
     EXPECT_EQ(now(), start) << "the typing and its refresh went back together";
     EXPECT_EQ(document.nextUndo(), setUp);
+}
+
+// A refresh, and a command that finds nothing to act on, end the typing or the counts under way
+// as every other command does: what comes after is a step of its own.
+TEST_F(DocumentHistory, CommandsThatChangeNothingEndTheVisitUnderWay) {
+    const CellBlock twoSteps{{kHoldCol, kFirstChannelCol + 2}, {2, 3}};
+    const CellBlock twoChannels{{kFirstChannelCol, kFirstChannelCol + 1}, {1, 4}};
+    const CellBlock lastStep{{kHoldCol, kFirstChannelCol}, {4, 4}};
+    const CellBlock firstStep{{kHoldCol, kFirstChannelCol}, {1, 1}};
+    const CellBlock outside{{kFirstChannelCol, kFirstChannelCol}, {9, 9}};
+    const Operation idle[] = {
+        {"refresh", [](StepDocument& d) { d.refresh(); }},
+        {"ramp over two steps", [&](StepDocument& d) { d.rampSteps(twoSteps); }},
+        {"ramp over two channels", [&](StepDocument& d) { d.rampChannels(twoChannels); }},
+        {"move the last step down",
+         [&](StepDocument& d) { d.moveSteps(lastStep, StepMove::Down); }},
+        {"move the first step up", [&](StepDocument& d) { d.moveSteps(firstStep, StepMove::Up); }},
+        {"clear outside the table", [&](StepDocument& d) { d.clearBlock(outside); }},
+        {"set outside the table", [&](StepDocument& d) { d.setBlock(outside, "7"); }},
+        {"paste outside the table", [&](StepDocument& d) { d.paste(outside, "7"); }},
+        {"paste nothing", [&](StepDocument& d) { d.paste(firstStep, ""); }},
+        {"paste too much",
+         [&](StepDocument& d) { d.paste(firstStep, std::string(kMaxPasteBytes + 1, '1')); }},
+    };
+    const Operation visits[][2] = {
+        {{"channels", [](StepDocument& d) { d.setChannels(7); }},
+         {"channels again", [](StepDocument& d) { d.setChannels(30); }}},
+        {{"steps", [](StepDocument& d) { d.setSteps(6); }},
+         {"steps again", [](StepDocument& d) { d.setSteps(9); }}},
+        {{"typing", [](StepDocument& d) { d.setCell(kFirstChannelCol, 1, "1"); }},
+         {"typing on", [](StepDocument& d) { d.setCell(kFirstChannelCol, 1, "12"); }}},
+    };
+    for (const Operation& between : idle) {
+        for (const auto& [first, second] : visits) {
+            SCOPED_TRACE(std::string(first.name) + ", " + between.name);
+            document.endVisit();
+            first.run(document);
+            between.run(document);
+            const Snapshot afterFirst = now();
+            second.run(document);
+            ASSERT_NE(now(), afterFirst);
+            document.undo();
+            EXPECT_EQ(now(), afterFirst) << "the undo took back the second visit only";
+            document.undo();
+            document.clearHistory();
+        }
+    }
 }
 
 TEST_F(DocumentHistory, UndoWhileTypingEndsTheVisitFirst) {

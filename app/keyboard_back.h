@@ -1,0 +1,9 @@
+#pragma once
+
+class QWidget;
+
+// Gives the keyboard back to the window a modal box or dialog came up over, once it has closed.
+// Qt asks the window manager to activate the window, which some window managers (evilwm among
+// them) refuse unless a pager asks, leaving no window with the keyboard; on X the window then
+// also takes the input focus itself, as a client may when one of its own windows had it.
+void giveKeyboardBack(QWidget* window);

@@ -1,0 +1,85 @@
+# A private X session for the scripts that drive the real window (smoke.sh, clipboard.sh): an
+# Xvfb on a free display and evilwm as the window manager, with evilwm's own keys moved from
+# Ctrl+Alt to the Super key so that the program's Ctrl+Alt keys reach it. Sourced, not run:
+#   . scripts/x_session.sh
+#   x_session_start "$work"        # DISPLAY is set afterwards; X_SESSION_NO_WM=1 leaves out evilwm
+#   ... xdo search ..., x_wait_window REGEX, x_key KEYS ...
+#   x_session_stop                 # also from the caller's EXIT trap
+# The caller defines fail MESSAGE (prints and exits); the logs land in the folder given to start.
+
+x_session_pids=()
+x_session_wait_seconds="${x_session_wait_seconds:-20}"
+
+# xdotool matches window names as regular expressions in the locale's character set: in the
+# POSIX locale (nothing set, as in a fresh container) "Öffnen" would never match. Titles are UTF-8
+# on X, so its searches and reads run in a UTF-8 locale whatever the caller has.
+xdo() { LC_ALL=C.UTF-8 xdotool "$@"; }
+
+x_session_start() {
+    local folder="$1" size="${2:-1280x1024}" tool
+    for tool in Xvfb evilwm xdotool; do
+        command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh)"
+    done
+    # The server picks a free display and names it once it accepts connections.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" \
+        >"$folder/xvfb.log" 2>&1 &
+    x_session_pids+=($!)
+    local _
+    for _ in $(seq 1 $((x_session_wait_seconds * 10))); do
+        [ -s "$folder/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$folder/display" ] || fail "Xvfb did not start"
+    DISPLAY=":$(head -n 1 "$folder/display")"
+    export DISPLAY
+    [ -n "${X_SESSION_NO_WM:-}" ] && return 0
+    # Activation and closing go through a window manager, as on a desktop. Without X font packages
+    # only the server's built-in "fixed" is there, and evilwm ends when its own font is missing.
+    evilwm -fn fixed -mask1 mod4 -mask2 mod4 >"$folder/evilwm.log" 2>&1 &
+    x_session_pids+=($!)
+    # Managed windows get their frame only once evilwm has taken over the root window.
+    for _ in $(seq 1 $((x_session_wait_seconds * 10))); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    fail "evilwm did not start"
+}
+
+x_session_stop() {
+    local pid
+    for pid in "${x_session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${x_session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    x_session_pids=()
+}
+
+# Prints the first visible window whose name matches the regular expression, waiting for it.
+x_wait_window() {
+    local window="" _
+    for _ in $(seq 1 $((x_session_wait_seconds * 10))); do
+        window="$(xdo search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)"
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || return 1
+    echo "$window"
+}
+
+# Waits until no visible window's name matches the regular expression.
+x_wait_gone() {
+    local _
+    for _ in $(seq 1 $((x_session_wait_seconds * 10))); do
+        xdo search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Keys as a user presses them, to the window that has the keyboard, with a moment after each for
+# the program to act.
+x_key() {
+    local key
+    for key in "$@"; do
+        xdo key --clearmodifiers "$key"
+        sleep 0.15
+    done
+}
