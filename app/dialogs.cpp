@@ -26,6 +26,8 @@ constexpr char kShowSuffix[] = "olashow";
 constexpr char kShowFilter[] = "OLA-Shows (*.olashow)";
 
 constexpr char kFolderKey[] = "files/folder";
+constexpr char kMusicFolderKey[] = "files/musicFolder";
+constexpr char kMusicFilter[] = "Musik (*.wav *.flac *.ogg *.oga *.mp3);;Alle Dateien (*)";
 
 QString lastFolder() { return programSettings().value(QLatin1String(kFolderKey)).toString(); }
 
@@ -178,4 +180,26 @@ std::optional<QString> QtDialogs::valueToSet(QWidget* parent) {
     SetValuesDialog dialog(parent);
     if (runModal(dialog, parent) != QDialog::Accepted) return std::nullopt;
     return dialog.value();
+}
+
+std::optional<QString> QtDialogs::musicFileName(QWidget* parent) {
+    const QString folder = programSettings().value(QLatin1String(kMusicFolderKey)).toString();
+    QFileDialog dialog(parent, QStringLiteral("Musik laden"),
+                       folder.isEmpty() ? lastFolder() : folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromUtf8(kMusicFilter));
+    prepareFileDialog(dialog);
+    if (runModal(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString name = dialog.selectedFiles().constFirst();
+    if (name.isEmpty()) return std::nullopt;
+    programSettings().setValue(QLatin1String(kMusicFolderKey), QFileInfo(name).absolutePath());
+    return name;
+}
+
+std::optional<OnBeatChoice> QtDialogs::onBeatChoice(QWidget* parent, bool askTempo) {
+    OnBeatDialog dialog(askTempo, parent);
+    if (runModal(dialog, parent) != QDialog::Accepted) return std::nullopt;
+    return dialog.choice();
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "app/on_beat_dialog.h"
 #include "table/colour_fill.h"
 
 class QWidget;
@@ -23,6 +24,13 @@ public:
     virtual std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) = 0;
     // The text "Werte setzen" writes into the block, or nothing when the user cancels.
     virtual std::optional<QString> valueToSet(QWidget* /*parent*/) { return std::nullopt; }
+    // The music file to load, or nothing when the user cancels.
+    virtual std::optional<QString> musicFileName(QWidget* /*parent*/) { return std::nullopt; }
+    // How "Schritte auf den Takt" puts the steps on the beat, asking for the tempo where no beats
+    // are known; nothing when the user cancels.
+    virtual std::optional<OnBeatChoice> onBeatChoice(QWidget* /*parent*/, bool /*askTempo*/) {
+        return std::nullopt;
+    }
 };
 
 // The real boxes and dialogs, captioned with the application title. The file dialogs start in the
@@ -36,6 +44,8 @@ public:
     std::optional<QString> exportFileName(QWidget* parent) override;
     std::optional<Rgb> chooseColour(QWidget* parent, Rgb start) override;
     std::optional<QString> valueToSet(QWidget* parent) override;
+    std::optional<QString> musicFileName(QWidget* parent) override;
+    std::optional<OnBeatChoice> onBeatChoice(QWidget* parent, bool askTempo) override;
 };
 
 // An error text as the error box shows it: with a full stop added unless its last character

@@ -87,6 +87,12 @@ QString editName(EditKind kind) {
         case EditKind::Times:
             name = "Zeit ändern";
             break;
+        case EditKind::Tapped:
+            name = "Takt getippt";
+            break;
+        case EditKind::OnBeat:
+            name = "Auf den Takt";
+            break;
         case EditKind::New:
             name = "Neu";
             break;

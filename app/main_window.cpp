@@ -698,7 +698,7 @@ void MainWindow::previewTriggered() {
     if (!previewWindow) {
         previewWindow =
             new PreviewWindow({document_, *currentStep_, [this] { return selectedSteps(); }, model_,
-                               grid->selectionModel()},
+                               grid->selectionModel(), musicState_, playPosition_},
                               this);
         connect(previewWindow, &PreviewWindow::playedStepChanged, this,
                 [this](int step) { followPlayedStep(step); });

@@ -1,6 +1,7 @@
 #include "app/fixture_management.h"
 #include "app/fixture_tools.h"
 #include "app/help/help_menu.h"
+#include "app/music_feature.h"
 #include "app/timeline_feature.h"
 #include "app/window_parts.h"
 
@@ -8,6 +9,7 @@
 void attachFeatures(const WindowParts& parts) {
     new FixtureManagement(parts);
     new FixtureTools(parts);
+    new MusicFeature(parts);
     new TimelineFeature(parts);
     new HelpMenu(parts.window);
 }

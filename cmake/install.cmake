@@ -90,6 +90,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER
     "Varolux maintainers <maintainers@users.noreply.c-seed-8de17cd6.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt Multimedia reads and plays music through GStreamer's plugins, which nothing links: base
+# brings Ogg Vorbis, good brings WAV, FLAC and MP3.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
 # The DMX output sends to olad, a daemon the program talks to but does not link.
 if(VAROLUX_DMX)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ola)

@@ -14,12 +14,17 @@
 # focus back after a box. nlohmann-json reads and writes the show file beside an animation;
 # qlcplus-data is the library of fixture definitions the fixture tests and the library benchmark
 # read.
+# Qt Multimedia reads and plays the music through GStreamer's plugins (base: Ogg Vorbis; good:
+# WAV, FLAC, MP3) and aubio finds its beats; sox, with its MP3 writer, makes the music the tests
+# and benchmarks read.
 set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-translations-l10n
     nlohmann-json3-dev
+    qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good libaubio-dev
+    sox libsox-fmt-mp3
     ola libola-dev qlcplus-data
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev

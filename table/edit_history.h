@@ -41,6 +41,8 @@ enum class EditKind : std::uint8_t {
     Patch,
     Music,
     Times,
+    Tapped,
+    OnBeat,
     New,
     FixtureColour,
 };

@@ -37,6 +37,8 @@ Playback::Playback(const StepTable& table, int steps, int channels, PlaybackMill
     fileTimes_.reserve(std::size_t(steps));
     starts_.reserve(std::size_t(steps) + 1);
     starts_.push_back(0);
+    fileStarts_.reserve(std::size_t(steps) + 1);
+    fileStarts_.push_back(0);
     for (int step = 1; step <= steps; ++step) {
         const PlaybackMillis dim = timeOf(table, kDimCol, step);
         const PlaybackMillis length = dim + timeOf(table, kHoldCol, step);
@@ -44,6 +46,7 @@ Playback::Playback(const StepTable& table, int steps, int channels, PlaybackMill
         fileTimes_.push_back(length);
         durations_.push_back(length > 0 ? length : frame);
         starts_.push_back(starts_.back() + durations_.back());
+        fileStarts_.push_back(fileStarts_.back() + length);
     }
 }
 
@@ -57,6 +60,10 @@ PlaybackMillis Playback::dimTime(int step) const {
 
 PlaybackMillis Playback::fileTime(int step) const {
     return fileTimes_[std::size_t(std::clamp(step, 1, steps()) - 1)];
+}
+
+PlaybackMillis Playback::fileStart(int step) const {
+    return fileStarts_[std::size_t(std::clamp(step, 1, steps()) - 1)];
 }
 
 PlaybackPosition Playback::positionAt(PlaybackMillis t) const {
@@ -163,4 +170,13 @@ void PlaybackRun::carryOn(const PlaybackLoop& loop, const PlaybackLoop& next, st
     const std::int64_t elapsed = std::max<std::int64_t>(0, now - startedAt_);
     origin_ = next.sameMoment(loop, at(loop, now));
     startedAt_ = now - elapsed % loop.frame();
+}
+
+PlaybackTicks PlaybackLoop::atFileTime(PlaybackMillis time) const {
+    if (fileLength() <= 0) return 0;
+    time %= fileLength();
+    if (time < 0) time += fileLength();
+    const auto next = std::upper_bound(fileStarts_.begin(), fileStarts_.end(), time);
+    const auto index = std::size_t(next - fileStarts_.begin()) - 1;
+    return starts_[index] + (time - fileStarts_[index]) * kTicksPerMilli;
 }

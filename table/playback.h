@@ -42,6 +42,8 @@ public:
     // The step's (1 ... steps) fade and hold time together as the file has them: 0 for a step
     // that lasts one frame.
     [[nodiscard]] PlaybackMillis fileTime(int step) const;
+    // When the step (1 ... steps) begins in the file's time: the file times of the steps before.
+    [[nodiscard]] PlaybackMillis fileStart(int step) const;
 
     // Where time t falls; t before 0 counts back from the end of the loop.
     [[nodiscard]] PlaybackPosition positionAt(PlaybackMillis t) const;
@@ -63,7 +65,8 @@ private:
     std::vector<PlaybackMillis> dims_;
     std::vector<PlaybackMillis> durations_;
     std::vector<PlaybackMillis> fileTimes_;
-    std::vector<PlaybackMillis> starts_;  // steps + 1 entries: starts_[i] is step i + 1's start
+    std::vector<PlaybackMillis> starts_;      // steps + 1 entries: starts_[i] is step i + 1's start
+    std::vector<PlaybackMillis> fileStarts_;  // the same in the file's time
 };
 
 // Percent of the file's speed the playback runs at.
@@ -116,6 +119,9 @@ public:
     // of zero time counting 0.
     [[nodiscard]] PlaybackMillis fileTimeAt(PlaybackTicks t) const;
     [[nodiscard]] PlaybackMillis fileLength() const noexcept { return fileStarts_.back(); }
+    // The moment of the first pass at the file's time `time` (0 ... fileLength(), taken within
+    // one pass): the inverse of fileTimeAt. Steps of zero time hold no file time and are passed.
+    [[nodiscard]] PlaybackTicks atFileTime(PlaybackMillis time) const;
     [[nodiscard]] PlaybackMillis frame() const noexcept { return frame_; }
 
 private:

@@ -31,3 +31,15 @@ void MusicState::clear() {
     emit peaksChanged();
     emit beatsChanged();
 }
+
+void MusicState::setStatus(const QString& status) {
+    if (status == status_) return;
+    status_ = status;
+    emit statusChanged();
+}
+
+void MusicState::setProgress(int percent) {
+    if (percent == progress_) return;
+    progress_ = percent;
+    emit progressChanged(percent);
+}

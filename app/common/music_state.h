@@ -4,6 +4,8 @@
 #include <QString>
 #include <vector>
 
+class MusicTransport;
+
 // What the window knows of the animation's music once it is read: its length, its waveform as
 // peaks, its tempo and its beats. The music's owner fills it; the preview and the timeline show
 // it. Empty while there is no music or it is still being read.
@@ -33,10 +35,28 @@ public:
     void setBeats(double tempo, std::vector<double> beats);
     void clear();
 
+    // What plays the music while the preview plays; none without music.
+    [[nodiscard]] MusicTransport* transport() const noexcept { return transport_; }
+    void setTransport(MusicTransport* transport) { transport_ = transport; }
+    // What the music's owner says of it ("Keine Tonausgabe"); empty when all is well.
+    [[nodiscard]] const QString& status() const noexcept { return status_; }
+    void setStatus(const QString& status);
+    // How far reading or analysing the music has got, 0 ... 100; -1 while nothing runs.
+    [[nodiscard]] int progress() const noexcept { return progress_; }
+    void setProgress(int percent);
+    // The user asks to stop the reading or analysing under way.
+    void requestCancel() { emit cancelRequested(); }
+    // A beat tapped while step `step` plays, `seconds` from the start of step 1.
+    void tap(int step, double seconds) { emit tapped(step, seconds); }
+
 signals:
     void musicChanged();
     void peaksChanged();
     void beatsChanged();
+    void statusChanged();
+    void progressChanged(int percent);
+    void cancelRequested();
+    void tapped(int step, double seconds);
 
 private:
     QString name_;
@@ -44,4 +64,7 @@ private:
     Peaks peaks_;
     double tempo_ = 0;
     std::vector<double> beats_;
+    MusicTransport* transport_ = nullptr;
+    QString status_;
+    int progress_ = -1;
 };

@@ -6,6 +6,7 @@
 #include "app/preview/lamp_field.h"
 #include "app/preview/lamp_field_accessible.h"
 #include "app/preview/preview_window.h"
+#include "app/preview/waveform_view.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ QAccessibleInterface* programFactory(const QString& key, QObject* object) {
     if (key == QLatin1String("PreviewWindow")) {
         if (auto* preview = qobject_cast<PreviewWindow*>(object))
             return new QAccessibleWidget(preview, QAccessible::Window);
+    }
+    if (key == QLatin1String("WaveformView")) {
+        if (auto* view = qobject_cast<WaveformView*>(object))
+            return new QAccessibleWidget(view, QAccessible::Graphic);
     }
     return nullptr;
 }

@@ -13,16 +13,23 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "app/common/current_step.h"
+#include "app/common/music_state.h"
+#include "app/common/music_transport.h"
+#include "app/common/play_position.h"
 #include "app/preview/lamp_field.h"
+#include "app/preview/music_bar.h"
+#include "app/preview/waveform_view.h"
 #include "table/step_document.h"
 
 namespace {
 
 constexpr int kControlGap = 12;
 constexpr int kCaptionSlack = 3;
+constexpr PlaybackMillis kMillisPerSecond = 1000;
 
 // "m:ss,t", the minutes as many as there are.
 QString clockText(PlaybackMillis time) {
@@ -89,6 +96,16 @@ PreviewWindow::PreviewWindow(PreviewSource source, QWidget* parent)
     timing->addWidget(loopCheckBox);
     timing->addStretch(1);
     layout->addLayout(timing);
+    if (source_.music) {
+        musicBar = new MusicBar(*source_.music, this);
+        layout->addWidget(musicBar);
+        connect(musicBar->tapButton, &QPushButton::clicked, this, &PreviewWindow::tapBeat);
+        connect(musicBar->offsetField, &QSpinBox::valueChanged, this, &PreviewWindow::loopChanged);
+        // Music that comes or goes while playing plays along from the moment shown, or stops.
+        connect(source_.music, &MusicState::musicChanged, this, [this] {
+            if (state_ == PlayState::Playing) play(shownTicks_);
+        });
+    }
 
     auto* lamps = new QScrollArea(this);
     lamps->setObjectName(QStringLiteral("LampScrollArea"));
@@ -173,6 +190,10 @@ void PreviewWindow::loopChanged() {
         return;
     }
     const PlaybackLoop before = *loop_;
+    if (music()) {
+        play(loop().sameMoment(before, shownTicks_));
+        return;
+    }
     run_.carryOn(before, loop(), clock_());
     showFrame();
 }
@@ -220,6 +241,7 @@ void PreviewWindow::rgbToggled() {
 
 void PreviewWindow::play(PlaybackTicks from) {
     run_.start(from, clock_());
+    playMusic(from);
     state_ = PlayState::Playing;
     playButton->setText(QStringLiteral("Pause"));
     frameTimer_->start();
@@ -236,6 +258,8 @@ void PreviewWindow::pause() {
 
 void PreviewWindow::stop() {
     frameTimer_->stop();
+    if (MusicTransport* playing = music()) playing->pause();
+    if (source_.playPosition) source_.playPosition->stop();
     state_ = PlayState::Paused;
     playButton->setText(QStringLiteral("Abspielen"));
     markPlayed(0);
@@ -251,12 +275,69 @@ void PreviewWindow::showFrame() {
     // The position comes from the clock, not from the number of frames shown, and falls on the
     // frame grid, so a step without time is shown in exactly one frame.
     const PlaybackLoop& played = loop();
-    const PlaybackTicks t = run_.at(played, clock_());
+    const PlaybackTicks t = music() ? musicTicks() : run_.at(played, clock_());
+    shownTicks_ = t;
     frame_.resize(std::size_t(playback().channels()));
     played.valuesAt(t, frame_);
     const int step = played.positionAt(t).step;
     display(step, frame_, played.fileTimeAt(t));
     markPlayed(step);
+    if (source_.playPosition) source_.playPosition->setSeconds(secondsAt(t));
+    if (musicBar) musicBar->waveform->setPosition(secondsAt(t));
+}
+
+MusicTransport* PreviewWindow::music() const {
+    return source_.music ? source_.music->transport() : nullptr;
+}
+
+double PreviewWindow::secondsAt(PlaybackTicks t) {
+    const PlaybackLoop& played = loop();
+    return double(playback().fileStart(played.span().first) + played.fileTimeAt(t)) /
+           double(kMillisPerSecond);
+}
+
+void PreviewWindow::playMusic(PlaybackTicks from) {
+    MusicTransport* playing = music();
+    if (!playing) return;
+    playing->play(secondsAt(from) - double(offsetMillis()) / double(kMillisPerSecond),
+                  double(tempoField->value()) / kNormalTempo);
+}
+
+// The moment of the loop where the music is; past the span's end the music starts the span over,
+// as the lights do.
+PlaybackTicks PreviewWindow::musicTicks() {
+    const PlaybackLoop& played = loop();
+    const PlaybackMillis spanStart = playback().fileStart(played.span().first);
+    const PlaybackMillis heard = std::llround(music()->position() * double(kMillisPerSecond));
+    const PlaybackMillis at = heard + offsetMillis() - spanStart;
+    if (played.fileLength() > 0 && at >= played.fileLength()) {
+        const PlaybackTicks again = played.atFileTime(at % played.fileLength());
+        playMusic(again);
+        return again;
+    }
+    return played.atFileTime(std::max<PlaybackMillis>(0, at));
+}
+
+int PreviewWindow::offsetMillis() const { return musicBar ? musicBar->offsetField->value() : 0; }
+
+void PreviewWindow::tapBeat() {
+    if (state_ != PlayState::Playing || !source_.music) return;
+    const PlaybackTicks t = music() ? musicTicks() : run_.at(loop(), clock_());
+    source_.music->tap(loop().positionAt(t).step, secondsAt(t));
+}
+
+void PreviewWindow::showSpanOnWaveform() {
+    if (!musicBar) return;
+    const Playback& steps = playback();
+    const PlaybackLoop& played = loop();
+    const StepSpan span = played.span();
+    std::vector<double> starts;
+    starts.reserve(std::size_t(span.last - span.first + 1));
+    for (int step = span.first; step <= span.last; ++step)
+        starts.push_back(double(steps.fileStart(step)) / double(kMillisPerSecond));
+    const double first = double(steps.fileStart(span.first)) / double(kMillisPerSecond);
+    musicBar->waveform->setSpan(
+        first, first + double(played.fileLength()) / double(kMillisPerSecond), std::move(starts));
 }
 
 void PreviewWindow::showCurrentStep() {
@@ -272,6 +353,7 @@ void PreviewWindow::display(int step, std::span<const std::uint8_t> values, Play
     shownStep_ = step;
     shown_.assign(values.begin(), values.end());
     lampField->setValues(shown_);
+    showSpanOnWaveform();
     stepLabel->setText(QStringLiteral("Schritt %1 von %2").arg(step).arg(playback().steps()));
     timeLabel->setText(
         QString::fromUtf8(" – %1 von %2").arg(clockText(time), clockText(loop().fileLength())));
@@ -281,6 +363,10 @@ void PreviewWindow::display(int step, std::span<const std::uint8_t> values, Play
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
         emit closeRequested();
+        return;
+    }
+    if (musicBar && event->key() == Qt::Key_T && event->modifiers() == Qt::NoModifier) {
+        tapBeat();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -11,6 +11,8 @@
 #include "table/playback.h"
 
 class LampField;
+class MusicBar;
+class MusicTransport;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -55,6 +57,8 @@ public:
     QSpinBox* tempoField;
     QCheckBox* loopCheckBox;
     LampField* lampField;
+    // The music's waveform and controls; only with the window's music.
+    MusicBar* musicBar = nullptr;
 
 signals:
     // After every change of shownValues(): a frame while playing, a change of the table or of
@@ -67,7 +71,7 @@ signals:
 
 protected:
     // Escape and Ctrl+W ask to close the preview, as the keyboard's way to what its close button
-    // does.
+    // does; T taps a beat as "Tippen" does.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -85,6 +89,14 @@ private:
     void showFrame();
     void showCurrentStep();
     void display(int step, std::span<const std::uint8_t> values, PlaybackMillis time);
+    // With music the lights show where the music is, shifted by the "Versatz".
+    [[nodiscard]] MusicTransport* music() const;
+    void playMusic(PlaybackTicks from);
+    [[nodiscard]] PlaybackTicks musicTicks();
+    void tapBeat();
+    void showSpanOnWaveform();
+    [[nodiscard]] double secondsAt(PlaybackTicks t);
+    [[nodiscard]] int offsetMillis() const;
     void markPlayed(int step);
     const Playback& playback();
     const PlaybackLoop& loop();
@@ -100,6 +112,7 @@ private:
     PlaybackRun run_;
     int shownStep_ = 1;
     int playedStep_ = 0;
+    PlaybackTicks shownTicks_ = 0;
     std::vector<std::uint8_t> shown_;
     std::vector<std::uint8_t> frame_;
 };

@@ -15,17 +15,21 @@ CHECK is one of
            its hold and Ctrl+Z takes the drag back;
   close    a client that has read 20 000 cells of a 1000 x 504 table, the table shrunk to one
            step, and the window closed: the program ends with 0 within a second (within
-           VAROLUX_CLOSE_SECONDS, where set).
+           VAROLUX_CLOSE_SECONDS, where set);
+  music    music loaded through "Musik laden …": the preview's waveform is an image "Wellenform"
+           described by the music's name and length.
 
 Needs Xvfb, evilwm, xdotool, at-spi2-core and python3-pyatspi (scripts/deps.sh). Run it inside
 its own session bus: the accessibility bus it starts belongs to that session only.
 """
+import math
 import os
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+import wave
 
 import pyatspi
 
@@ -344,8 +348,53 @@ def check_close(program, folder):
         session.close()
 
 
+def music_file(folder, name, seconds):
+    path = os.path.join(folder, name)
+    rate = 22050
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(b"".join(
+            struct.pack("<h", int(8000 * math.sin(2 * math.pi * 440 * i / rate)))
+            for i in range(int(seconds * rate))))
+    return path
+
+
+def check_music(program, folder):
+    song = music_file(folder, "lied.wav", 3.5)
+    session = Session(program, [], folder)
+    try:
+        main = wait_for("the main window", lambda: descendant(
+            session.app, named(pyatspi.ROLE_FRAME, "Varolux Version 1.02"), 1))
+        wait_for("menu entry Musik laden …", lambda: descendant(
+            main, named(pyatspi.ROLE_MENU_ITEM, "Musik laden …")))
+        # The file dialog is modal: an action over the bus would wait for it to close.
+        window = session.window("Varolux Version 1.02")
+        session.xdotool("windowactivate", "--sync", window)
+        session.xdotool("key", "alt+m")
+        time.sleep(0.5)
+        session.xdotool("key", "Return")
+        session.window("Musik laden")
+        time.sleep(0.5)
+        session.xdotool("type", "--delay", "20", song)
+        session.xdotool("key", "Return")
+        entry = wait_for("menu entry Vorschau", lambda: descendant(
+            main, named(pyatspi.ROLE_MENU_ITEM, "Vorschau")))
+        entry.queryAction().doAction(0)
+        preview = wait_for("the preview", lambda: descendant(
+            main, lambda a: a.name == "Vorschau" and a.getRole() in DOCK_ROLES))
+        image = wait_for("the waveform as an image", lambda: descendant(
+            preview, named(pyatspi.ROLE_IMAGE, "Wellenform")))
+        wait_for("the waveform described by the music",
+                 lambda: image.description == "lied.wav, 0:03,5", 10)
+        print(f"waveform: role {image.getRoleName()}, \"{image.name}\", \"{image.description}\"")
+    finally:
+        session.close()
+
+
 CHECKS = {"preview": check_preview, "patch": check_patch, "timeline": check_timeline,
-          "close": check_close}
+          "music": check_music, "close": check_close}
 
 
 def main():

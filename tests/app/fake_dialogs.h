@@ -30,6 +30,12 @@ public:
         return value;
     }
 
+    std::optional<QString> musicFileName(QWidget*) override { return musicName; }
+    std::optional<OnBeatChoice> onBeatChoice(QWidget*, bool askTempo) override {
+        tempoAsked = askTempo;
+        return onBeat;
+    }
+
     QStringList informations;
     QStringList errors;
     std::optional<QString> openName;
@@ -40,4 +46,7 @@ public:
     std::vector<Rgb> colourStarts;
     std::optional<QString> value;
     int valuesAsked = 0;
+    std::optional<QString> musicName;
+    std::optional<OnBeatChoice> onBeat;
+    bool tempoAsked = false;
 };

@@ -201,7 +201,8 @@ private slots:
         const auto at = titles.indexOf(QString::fromUtf8("&Geräte"));
         QVERIFY2(at > 0, qPrintable(titles.join(' ')));
         QCOMPARE(titles[at - 1], QStringLiteral("&Schritt"));
-        QCOMPARE(titles[at + 1], QStringLiteral("&Ansicht"));
+        QCOMPARE(titles[at + 1], QStringLiteral("&Musik"));
+        QCOMPARE(titles[at + 2], QStringLiteral("&Ansicht"));
         auto* menu = f_.child<QMenu>("Geraete1");
         QCOMPARE(entries[at]->menu(), menu);
         QCOMPARE(f_.form->menuBar()->findChildren<QMenu*>(QStringLiteral("Geraete1")).size(), 1);

@@ -117,9 +117,9 @@ private slots:
         QStringList menus;
         for (const QAction* action : f_.form->menuBar()->actions())
             menus << action->text().remove('&');
-        QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
-                                     "Schritt", QString::fromUtf8("Geräte"), "Ansicht",
-                                     "Hilfe"}));
+        QCOMPARE(menus,
+                 (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten", "Schritt",
+                              QString::fromUtf8("Geräte"), "Musik", "Ansicht", "Hilfe"}));
         QStringList entries;
         for (const QAction* action : f_.child<QMenu>("Schritt1")->actions())
             if (!action->isSeparator())

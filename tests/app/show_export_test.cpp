@@ -59,9 +59,9 @@ private slots:
     void theEntryIsInDateiAfterVerlaeufe() {
         QStringList menus;
         for (QAction* action : f_.form->menuBar()->actions()) menus << action->text().remove('&');
-        QCOMPARE(menus, (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten",
-                                     "Schritt", QString::fromUtf8("Geräte"), "Ansicht",
-                                     "Hilfe"}));
+        QCOMPARE(menus,
+                 (QStringList{QString::fromUtf8("Verläufe"), "Datei", "Bearbeiten", "Schritt",
+                              QString::fromUtf8("Geräte"), "Musik", "Ansicht", "Hilfe"}));
         QCOMPARE(f_.child<QMenu>("Datei1")->actions().last(),
                  f_.child<QAction>("AlsOLAShowexportieren1"));
         QCOMPARE(f_.child<QAction>("AlsOLAShowexportieren1")->text().remove('&'),

@@ -92,6 +92,28 @@ TEST_F(SmallAnimation, CountsLimitWhatIsPlayed) {
     EXPECT_EQ(valuesAt(twoSteps, 1500), (Values{150}));
 }
 
+// Music time is the file's time: a moment of the music maps to the moment of the loop that shows
+// it and back, steps without time passed over, at any tempo.
+TEST_F(SmallAnimation, FileTimesMapToTheLoopAndBack) {
+    put(table_, {{"10", "0", {"1", "0"}},
+                 {"0", "0", {"2", "0"}},
+                 {"5", "10", {"3", "0"}},
+                 {"4", "0", {"4", "0"}}});
+    const Playback playback(table_, 4, 2, kFrame);
+    EXPECT_EQ(playback.fileStart(3), 1000);
+    EXPECT_EQ(playback.fileStart(4), 2500);
+    for (int tempo : {50, 100, 250}) {
+        const PlaybackLoop loop(playback, {2, 4}, tempo, kFrame);
+        EXPECT_EQ(loop.fileLength(), 1900);
+        for (PlaybackMillis time : {0, 1, 1499, 1500, 1899}) {
+            const PlaybackTicks t = loop.atFileTime(time);
+            EXPECT_EQ(loop.fileTimeAt(t), time) << tempo << " " << time;
+            EXPECT_NE(loop.positionAt(t).step, 2) << tempo << " " << time;
+        }
+        EXPECT_EQ(loop.atFileTime(1900), loop.atFileTime(0));
+    }
+}
+
 TEST(PlaybackTest, EveryStepWithoutTimeShowsForOneFrame) {
     StepTable table;
     put(table, {{"0", "0", {"1"}}, {"0", "0", {"2"}}, {"0", "0", {"3"}}});
