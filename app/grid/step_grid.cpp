@@ -276,8 +276,15 @@ void StepGrid::mousePressEvent(QMouseEvent* event) {
     }
     if (blockMousePress(event)) return;
     QTableView::mousePressEvent(event);
+    const QModelIndex pressed = indexAt(event->position().toPoint());
     cellDrag_ = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
-                indexAt(event->position().toPoint()).isValid();
+                pressed.isValid();
+    // The view keeps a block when the press lands inside it (it would wait for a drag of the
+    // selection, which the grid does not do): a plain click selects that cell alone.
+    if (cellDrag_ && selectionModel()->isSelected(pressed) &&
+        selectionModel()->selectedIndexes().size() > 1) {
+        selectionModel()->select(pressed, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 void StepGrid::mouseReleaseEvent(QMouseEvent* event) {

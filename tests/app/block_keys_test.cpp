@@ -101,6 +101,23 @@ private slots:
                  typed.isEmpty() ? QStringLiteral("0") : typed);
     }
 
+    // A block selected by keys is a block like any other: a plain click on a cell ends it.
+    void aClickEndsABlockSelectedByKeys_data() {
+        QTest::addColumn<QKeyCombination>("pressed");
+        QTest::newRow("Ctrl+A") << (Qt::CTRL | Qt::Key_A);
+        QTest::newRow("Ctrl+Space") << (Qt::CTRL | Qt::Key_Space);
+        QTest::newRow("Shift+Space") << (Qt::SHIFT | Qt::Key_Space);
+    }
+    void aClickEndsABlockSelectedByKeys() {
+        QFETCH(QKeyCombination, pressed);
+        key(pressed);
+        QVERIFY(block().cellCount() > 1);
+        f_.click(kFirstChannelCol + 2, 3);
+        QCOMPARE(block(), cells(kFirstChannelCol + 2, kFirstChannelCol + 2, 3, 3));
+        f_.click(kFirstChannelCol, 1);
+        QCOMPARE(block(), cells(kFirstChannelCol, kFirstChannelCol, 1, 1));
+    }
+
     void aRampOverTheChannelsByKeysAlone() {
         f_.put(kFirstChannelCol, 2, "0");
         f_.put(kLastCol, 2, "90");

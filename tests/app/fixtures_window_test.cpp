@@ -96,13 +96,15 @@ private slots:
     }
     void cleanup() { f_.destroy(); }
 
-    void theMenuComesBeforeAnsichtAndOpensTheDialogOnce() {
+    void theMenuComesAfterSchrittAndOpensTheDialogOnce() {
         f_.shown();
         QStringList menus;
         for (QAction* top : f_.form->menuBar()->actions()) menus << top->text();
         const auto devices = menus.indexOf(QStringLiteral("&Geräte"));
         QVERIFY2(devices >= 0, qPrintable(menus.join(u',')));
-        QCOMPARE(menus.value(devices + 1), QStringLiteral("&Ansicht"));
+        QCOMPARE(menus.value(devices - 1), QStringLiteral("&Schritt"));
+        QCOMPARE(menus.value(devices + 1), QStringLiteral("&Musik"));
+        QCOMPARE(menus.value(devices + 2), QStringLiteral("&Ansicht"));
         QCOMPARE(f_.form->menuBar()->findChildren<QMenu*>(QStringLiteral("Geraete1")).size(), 1);
         PatchDialog& first = openPatchDialog();
         QCOMPARE(first.windowTitle(), QStringLiteral("Geräte"));
