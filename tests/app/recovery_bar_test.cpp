@@ -32,7 +32,7 @@ std::string leaveEndedSession() {
     table.setRowCount(7);
     table.setCell(kFirstChannelCol + 1, 5, "77");
     RecoverySession ended(stateFolder());
-    ended.write({6, 3, kWrittenAt, table.snapshot()});
+    ended.write({6, 3, kWrittenAt, table.snapshot(), {}});
     return ended.recoveryPath();
 }
 

@@ -153,7 +153,7 @@ TEST(RecoveryFile, TextIndexPastTheTextsIsRefusedThoughTheChecksumIsSound) {
     StepTable table;
     table.setCell(3, 1, "abc");
     table.setCell(4, 1, "xyz");
-    const Bytes bytes = encodeRecovery({4, 2, 1'797'000'000, table.snapshot()});
+    const Bytes bytes = encodeRecovery({4, 2, 1'797'000'000, table.snapshot(), {}});
     // The second text's cell: the text tag, then its index 1 (of two texts).
     const Bytes secondText{8, 1, 0, 0, 0};
     const auto at = std::search(bytes.begin(), bytes.end(), secondText.begin(), secondText.end());
