@@ -7,9 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/help/key_text.h"
 
@@ -17,6 +20,8 @@ namespace {
 
 constexpr int kWidth = 560;
 constexpr int kHeight = 600;
+// Room for the columns' own padding beside their texts.
+constexpr int kSlack = 24;
 
 QTreeWidgetItem* addRow(QTreeWidgetItem* group, const QString& what, const QString& keys) {
     auto* row = new QTreeWidgetItem(group);
@@ -80,6 +85,20 @@ void KeyListDialog::refresh() {
         addRow(others, entryText(*action), keysText(action->shortcuts()));
     }
     keyList->expandAll();
-    keyList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    keyList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    keyList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    keyList->header()->setStretchLastSection(true);
+    fitKeys();
+}
+
+// Wide enough that no entry and no key is cut (a step operation has two keys of three modifiers
+// each), as far as the screen allows.
+void KeyListDialog::fitKeys() {
+    const QMargins margins = layout()->contentsMargins();
+    keyList->resizeColumnToContents(0);
+    keyList->resizeColumnToContents(1);
+    int needed = keyList->columnWidth(0) + keyList->columnWidth(1) + 2 * keyList->frameWidth() +
+                 keyList->verticalScrollBar()->sizeHint().width() + margins.left() +
+                 margins.right() + kSlack;
+    if (const QScreen* shown = screen()) needed = std::min(needed, shown->availableSize().width());
+    if (width() < needed) resize(needed, height());
 }

@@ -17,6 +17,8 @@ public:
     void refresh();
 
 private:
+    void fitKeys();
+
     QMainWindow& window_;
     QTreeWidget* keyList;
 };
