@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -60,7 +61,11 @@ TimelineFeature::TimelineFeature(const WindowParts& parts) : QObject(&parts.wind
             keepPlace();
         }
     });
-    connect(dock, &QDockWidget::dockLocationChanged, this, [this] { keepPlace(); });
+    connect(dock, &QDockWidget::dockLocationChanged, this, [this](Qt::DockWidgetArea area) {
+        area_ = area;
+        keepPlace();
+    });
+    parts.window.installEventFilter(this);
     connect(dock, &QDockWidget::topLevelChanged, this, [this] { keepPlace(); });
 
     showAction = dock->toggleViewAction();
@@ -105,7 +110,10 @@ void TimelineFeature::markGridSelection() {
                        StepTableModel::stepOfRow(block.bottom()));
 }
 
-TimelineFeature::~TimelineFeature() { keepPlace(); }
+bool TimelineFeature::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &parts_.window && event->type() == QEvent::Close) keepPlace();
+    return QObject::eventFilter(watched, event);
+}
 
 void TimelineFeature::placeFirst() {
     const QSettings settings = programSettings();
@@ -113,7 +121,8 @@ void TimelineFeature::placeFirst() {
         settings.value(QLatin1String(kAreaKey), int(Qt::BottomDockWidgetArea)).toInt());
     const bool known = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ||
                        area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
-    parts_.window.addDockWidget(known ? area : Qt::BottomDockWidgetArea, dock);
+    area_ = known ? area : Qt::BottomDockWidgetArea;
+    parts_.window.addDockWidget(area_, dock);
     if (settings.value(QLatin1String(kFloatingKey), false).toBool()) {
         dock->setFloating(true);
         dock->restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
@@ -136,8 +145,9 @@ void TimelineFeature::keepPlace() {
         settings.setValue(QLatin1String(kGeometryKey), dock->saveGeometry());
         return;
     }
-    const Qt::DockWidgetArea area = parts_.window.dockWidgetArea(dock);
-    // While the window goes, the dock is in no area any more.
+    // The side is the one the dock last went to: this may run while the window goes, when the
+    // window can no longer be asked.
+    const Qt::DockWidgetArea area = area_;
     if (area == Qt::NoDockWidgetArea) return;
     settings.setValue(QLatin1String(kAreaKey), int(area));
     // A dock never shown has no size of the user's.

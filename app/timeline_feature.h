@@ -17,12 +17,15 @@ class TimelineFeature : public QObject {
     Q_OBJECT
 public:
     explicit TimelineFeature(const WindowParts& parts);
-    ~TimelineFeature() override;
 
     QDockWidget* dock = nullptr;
     TimelineView* view = nullptr;
     QAction* showAction = nullptr;
     QPushButton* showAllButton = nullptr;
+
+protected:
+    // The place is kept when the window closes, while the window is still whole.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void selectSteps(int first, int last, int step);
@@ -36,4 +39,5 @@ private:
 
     WindowParts parts_;
     bool sized_ = false;
+    Qt::DockWidgetArea area_ = Qt::NoDockWidgetArea;
 };

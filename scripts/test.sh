@@ -28,7 +28,10 @@ sanitize="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 BUILD_DIR="$sanitize" "$root/scripts/build.sh" -DVAROLUX_SANITIZE=ON -DVAROLUX_BUILD_BENCH=OFF \
     -DVAROLUX_WERROR=ON
-UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$sanitize"
+# What the system libraries keep until the end (a sound server's connection, the session bus) is
+# no leak of the program's.
+UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp" \
+    run_ctest "$sanitize"
 
 echo "== fuzzing"
 VAROLUX_WERROR=ON "$root/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
