@@ -83,7 +83,7 @@ void alignToOnsets(const DecodedMusic& music, std::vector<double>& beats) {
     std::vector<double> aligned;
     for (double beat : beats) {
         const auto centre = std::ptrdiff_t(std::llround(beat * framesPerSecond));
-        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(1, centre - reach);
+        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, centre - reach);
         const std::ptrdiff_t to =
             std::min<std::ptrdiff_t>(std::ptrdiff_t(frames) - 1, centre + reach);
         if (from > to) continue;

@@ -127,6 +127,8 @@ private slots:
         QTest::addColumn<double>("bpm");
         QTest::addColumn<double>("firstBeat");
         QTest::newRow("120") << 120.0 << 0.25;
+        // A beat on the music's first sample is a beat too.
+        QTest::newRow("120 from the first sample") << 120.0 << 0.0;
         QTest::newRow("128") << 128.0 << 0.6;
     }
     void clickTracksGiveTheirTempoAndBeats() {
