@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "app/grid/step_table_model.h"
+#include "app/keyboard_back.h"
 #include "app/patching/fixture_catalogue.h"
 #include "app/patching/patch_dialog.h"
 #include "app/preview/lamp_patch_source.h"
@@ -51,6 +52,8 @@ void FixtureManagement::manageTriggered() {
                 parts_.run([this, &patch] { parts_.document.setPatchGrowing(std::move(patch)); });
             },
             &parts_.window);
+        // It is no modal box, but the keyboard goes back to the window all the same.
+        connect(dialog_, &QDialog::finished, this, [this] { giveKeyboardBack(&parts_.window); });
         dialog_->setDefinitionChooser([](QWidget* parent) {
             return QFileDialog::getOpenFileName(parent, QStringLiteral("Gerätedefinition öffnen"),
                                                 QString(), QStringLiteral("QLC+-Geräte (*.qxf)"));
