@@ -329,6 +329,10 @@ ShowFileContent decodeShowFile(std::string_view text, const std::string& folder)
         content.problems.push_back("Die Datei ist kein gültiges JSON (Fehler bei Byte " +
                                    std::to_string(error.byte) + ").");
         return content;
+    } catch (const Json::exception&) {
+        // A number too large for any type (1e9999) is sound JSON the reader cannot hold.
+        content.problems.push_back("Die Datei ist kein gültiges JSON (eine Zahl ist zu groß).");
+        return content;
     }
     const auto version = json.is_object() ? json.find(kVersionKey) : json.end();
     if (!json.is_object() || version == json.end() || !version->is_number_integer()) {

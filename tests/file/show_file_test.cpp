@@ -129,6 +129,7 @@ TEST(ShowFile, LeavesOutWhatItCannotReadAndSaysWhy) {
     const Case cases[] = {
         {R"({"varolux": 1, "fixtures": [)", 0, "kein gültiges JSON"},
         {"", 0, "kein gültiges JSON"},
+        {R"({"varolux": 1, "fixtures": [], "mehr": [55e5555555]})", 0, "eine Zahl ist zu groß"},
         {R"([1, 2])", 0, "keine Show-Datei"},
         {R"({"fixtures": []})", 0, "keine Show-Datei"},
         {R"({"varolux": 2, "fixtures": []})", 0, "neueren Version"},
