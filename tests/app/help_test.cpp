@@ -286,8 +286,8 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("Datei = Alt+D")));
         QVERIFY(shown.contains(QString::fromUtf8("Laden … = Strg+O")));
         QVERIFY(shown.contains(QString::fromUtf8("Wiederherstellen = Strg+Y, Strg+Umschalt+Z")));
-        QVERIFY(shown.contains(
-            QString::fromUtf8("Kanäle nach rechts rotieren = Strg+Umschalt+R, Strg+Alt+Umschalt+Rechts")));
+        QVERIFY(shown.contains(QString::fromUtf8(
+            "Kanäle nach rechts rotieren = Strg+Umschalt+R, Strg+Alt+Umschalt+Rechts")));
         QVERIFY(shown.contains(QStringLiteral("Handbuch = F1")));
         for (const QAction* action : f_.form->findChildren<QAction*>()) {
             if (action->shortcuts().isEmpty()) continue;
