@@ -9,6 +9,7 @@
 #include <QTest>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,8 @@ private:
         grid.horizontalHeader()->viewport()->repaint();
         grid.verticalHeader()->viewport()->repaint();
     }
-    // Moves the current cell up and down with the keys, each move repainted.
-    static void measureCellMoves(MainWindow& form) {
+    // Moves the current cell up and down with the keys, each move repainted, then `afterMove`.
+    static void measureCellMoves(MainWindow& form, const std::function<void()>& afterMove = {}) {
         StepGrid* grid = child<StepGrid>(form, "StringGrid1");
         grid->setFocus();
         grid->setCurrentIndex(form.model().index(10, 10));
@@ -75,6 +76,7 @@ private:
             QTest::keyClick(target, down ? Qt::Key_Down : Qt::Key_Up);
             down = !down;
             repaintGrid(*grid);
+            if (afterMove) afterMove();
         }
         QCOMPARE(form.table().rowCount(), 1001);
     }
@@ -244,18 +246,8 @@ private slots:
         child<QAction>(form, "Zeitleiste1")->trigger();
         TimelineView* timeline = child<TimelineView>(form, "Timeline");
         QVERIFY(QTest::qWaitForWindowExposed(timeline));
-        StepGrid* grid = child<StepGrid>(form, "StringGrid1");
-        grid->setFocus();
-        grid->setCurrentIndex(form.model().index(10, 10));
-        QApplication::processEvents();
-        bool down = true;
-        QBENCHMARK {
-            QWidget* target = grid->editorWidget() ? grid->editorWidget() : grid;
-            QTest::keyClick(target, down ? Qt::Key_Down : Qt::Key_Up);
-            down = !down;
-            repaintGrid(*grid);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        }
+        measureCellMoves(
+            form, [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); });
         QCOMPARE(timeline->lanes().laneCount(), 504);
     }
 
