@@ -2,18 +2,89 @@
 
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
+#include <cstdlib>
+
+namespace {
+
+// For this long after a box the window takes the keyboard again whenever no window has it.
+constexpr int kWatchMilliseconds = 3000;
+constexpr int kWatchStepMilliseconds = 50;
+
+xcb_connection_t* xConnection() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+bool canTakeFocus(const QWidget* top) { return top->isVisible() && !top->isMinimized(); }
+
+void takeInputFocus(xcb_connection_t* connection, QWidget* top) {
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(top->winId()),
+                        XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
+// The keyboard belongs to no window: X holds it on nothing, on "where the pointer is" or on a
+// root window. A window of another program that has it is left alone.
+bool keyboardWithNoWindow(xcb_connection_t* connection) {
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    if (!reply) return false;
+    const xcb_window_t focus = reply->focus;
+    std::free(reply);
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT) return true;
+    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem;
+         xcb_screen_next(&screens)) {
+        if (screens.data->root == focus) return true;
+    }
+    return false;
+}
+
+// A window manager answers the box's going by putting the keyboard on the root window (evilwm
+// does when the window it had given the keyboard to goes), which may reach the server after the
+// window took the focus. So the window keeps an eye on the keyboard for a moment.
+class KeyboardWatch : public QTimer {
+public:
+    static constexpr const char* kName = "keyboardWatch";
+
+    explicit KeyboardWatch(QWidget* top) : QTimer(top), top_(top) {
+        setObjectName(QString::fromLatin1(kName));
+        setInterval(kWatchStepMilliseconds);
+        connect(this, &QTimer::timeout, this, &KeyboardWatch::look);
+    }
+    void restart() {
+        ticksLeft_ = kWatchMilliseconds / kWatchStepMilliseconds;
+        start();
+    }
+
+private:
+    void look() {
+        if (--ticksLeft_ <= 0) stop();
+        xcb_connection_t* connection = xConnection();
+        // Another box of the program's has the keyboard meanwhile, or soon will.
+        if (!connection || QApplication::activeModalWidget() || !canTakeFocus(top_)) return;
+        if (keyboardWithNoWindow(connection)) takeInputFocus(connection, top_);
+    }
+
+    QWidget* top_;
+    int ticksLeft_ = 0;
+};
+
+}  // namespace
 
 void giveKeyboardBack(QWidget* window) {
     if (!window) return;
     QWidget* top = window->window();
     top->activateWindow();
     // A window that is not viewable cannot take the focus: X would answer with an error.
-    if (!top->isVisible() || top->isMinimized()) return;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection()) return;
-    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
-                        static_cast<xcb_window_t>(top->winId()), XCB_CURRENT_TIME);
-    xcb_flush(x11->connection());
+    if (!canTakeFocus(top)) return;
+    xcb_connection_t* connection = xConnection();
+    if (!connection) return;
+    takeInputFocus(connection, top);
+    auto* watch = static_cast<KeyboardWatch*>(top->findChild<QTimer*>(
+        QString::fromLatin1(KeyboardWatch::kName), Qt::FindDirectChildrenOnly));
+    if (!watch) watch = new KeyboardWatch(top);
+    watch->restart();
 }

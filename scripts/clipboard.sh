@@ -47,6 +47,7 @@ x_session_pids+=($!)
 window="$(x_wait_window '^Varolux')" || fail "no window within ${wait_seconds} s"
 xdo windowactivate --sync "$window" 2>>"$work/xdotool.log" ||
     xdo windowfocus --sync "$window" 2>>"$work/xdotool.log" || true
+x_wait_focus "$window" || fail "the window does not get the keyboard"
 sleep 0.5
 
 # Reads what Ctrl+C put on the clipboard; xclip drops the last line feed as $(...) does.

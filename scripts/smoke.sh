@@ -85,6 +85,11 @@ mkdir -p "$(dirname "$screenshot")"
 import -window root "$screenshot" 2>>"$work/import.log" || fail "no screenshot"
 echo "screenshot: $screenshot"
 
+# The window has the X input focus again after a box over it closed.
+has_keyboard() {
+    x_wait_focus "$window" ||
+        fail "$1: the keyboard is with window \"$(xdo getwindowfocus 2>/dev/null || true)\", not with the editor's window $window"
+}
 # Qt's own dialogs speak German: the open dialog of "laden" comes up as "Öffnen". The button lies
 # at (8, 8) in the panel below the menu bar; Escape closes the dialog again.
 dialog_title="Öffnen"
@@ -102,6 +107,9 @@ x_wait_gone "^${dialog_title}\$" || fail "the dialog stays open after Escape"
 # focus follows the pointer gives the window nothing: the program has to take the keyboard back
 # after each box itself.
 xdo mousemove 1 1
+# The keyboard comes back to the window a moment after the dialog is gone (later still in a
+# slow build): what is typed before that goes to no window.
+has_keyboard "after the dialog of \"laden\""
 
 # What the window shows, read back: Ctrl+C copies the selected cells, here the current one.
 copied_is() {
@@ -114,16 +122,6 @@ copied_is() {
         sleep 0.1
     done
     fail "$what: the cell copied is \"$copied\", expected \"$expected\""
-}
-# The window has the X input focus again after a box over it closed.
-has_keyboard() {
-    local focus="" _
-    for _ in $(seq 1 $((wait_seconds * 10))); do
-        focus="$(xdo getwindowfocus 2>/dev/null || true)"
-        [ "$focus" = "$window" ] && return 0
-        sleep 0.1
-    done
-    fail "$1: the keyboard is with window \"$focus\", not with the editor's window $window"
 }
 # Waits for a box over the window (the window that has the keyboard then), closes it with Return.
 close_box() {
@@ -159,6 +157,8 @@ x_wait_window "^${dialog_title}\$" >/dev/null || fail "no dialog \"$dialog_title
 sleep 0.3
 xdo type --delay 20 "$work/kurz.dmx"
 x_key Return
+# The box comes up once the dialog is gone; until then the dialog still has the keyboard.
+x_wait_gone "^${dialog_title}\$" || fail "the dialog stays open after Return"
 close_box "a failed load"
 x_key Down 7 0 0 0 0 Down Up
 copied_is 65535 "70000 typed after the failed load, then Down and Up"
@@ -176,6 +176,10 @@ x_key Tab space 6
 copied_is 6 "the grid after the Lauflicht box"
 x_key ctrl+alt+f
 close_box "the colour fill with two channels"
+# A window manager may put the keyboard on the root window once a box is gone, after the window
+# took it back (evilwm does, now and then): for a moment after a box the window takes it again.
+xdo windowfocus "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')"
+has_keyboard "the keyboard put on the root window after the colour fill box"
 x_key 3
 copied_is 3 "the grid after the colour fill box"
 

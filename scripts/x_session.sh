@@ -83,3 +83,14 @@ x_key() {
         sleep 0.15
     done
 }
+
+# Waits until the window has the X input focus: keys pressed before go to another window or to
+# none (a window takes the keyboard a moment after it is shown, or after a box over it closed).
+x_wait_focus() {
+    local _
+    for _ in $(seq 1 $((x_session_wait_seconds * 10))); do
+        [ "$(xdo getwindowfocus 2>/dev/null || true)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
