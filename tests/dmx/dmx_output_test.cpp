@@ -128,10 +128,19 @@ TEST_F(DmxOutputTest, ALostConnectionIsClosedAndOpenedAgainAfterTheRetryInterval
     ASSERT_TRUE(log->waitFor(count(Kind::Connect, 2)));
     EXPECT_TRUE(statusBecomes(OutputStatus::Sending));
 
+    // The interval runs from the refused frame's turn, which began after the last frame that went
+    // through: measured from that one, a busy machine cannot make the wait look short.
     const Events events = log->events();
-    const Event lost = only(events, Kind::Disconnect).front();
+    const auto lost = std::find_if(events.begin(), events.end(),
+                                   [](const Event& e) { return e.kind == Kind::Disconnect; });
+    ASSERT_NE(lost, events.end());
+    std::vector<Event> sendsBefore;
+    std::copy_if(events.begin(), lost, std::back_inserter(sendsBefore),
+                 [](const Event& e) { return e.kind == Kind::Send; });
+    ASSERT_GE(sendsBefore.size(), 2u);
+    const Event lastThrough = sendsBefore[sendsBefore.size() - 2];
     const Event again = only(events, Kind::Connect).back();
-    EXPECT_GE(again.at - lost.at, kQuick.retryInterval - kSlack);
+    EXPECT_GE(again.at - lastThrough.at, kQuick.retryInterval);
 }
 
 TEST_F(DmxOutputTest, SwitchingOffSendsOneDarkFrameAndClosesAfterALinger) {
