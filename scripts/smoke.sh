@@ -88,7 +88,7 @@ echo "screenshot: $screenshot"
 # The window has the X input focus again after a box over it closed.
 has_keyboard() {
     x_wait_focus "$window" ||
-        fail "$1: the keyboard is with window \"$(xdo getwindowfocus 2>/dev/null || true)\", not with the editor's window $window"
+        fail "$1: the keyboard is not with the editor's window $window but with $(x_describe "$(xdo getwindowfocus 2>/dev/null || true)")"
 }
 # Qt's own dialogs speak German: the open dialog of "laden" comes up as "Öffnen". The button lies
 # at (8, 8) in the panel below the menu bar; Escape closes the dialog again.

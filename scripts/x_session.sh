@@ -16,22 +16,17 @@ x_session_wait_seconds="${x_session_wait_seconds:-20}"
 xdo() { LC_ALL=C.UTF-8 xdotool "$@"; }
 
 x_session_start() {
-    local folder="$1" size="${2:-1280x1024}" tool
-    for tool in Xvfb evilwm xdotool; do
+    local folder="$1" size="${2:-1280x1024}" tool attempt
+    for tool in Xvfb evilwm xdotool xprop; do
         command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh)"
     done
-    # The server picks a free display and names it once it accepts connections.
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" \
-        >"$folder/xvfb.log" 2>&1 &
-    x_session_pids+=($!)
-    local _
-    for _ in $(seq 1 $((x_session_wait_seconds * 10))); do
-        [ -s "$folder/display" ] && break
-        sleep 0.1
+    # Each session takes a display number of its own at random. Sessions that run side by side
+    # would otherwise all take the lowest free one, and a server that ends as the next one starts
+    # on its number removes the new one's socket on its way out.
+    for attempt in $(seq 1 10); do
+        x_server_start "$folder" "$size" "$((RANDOM % 30000 + 100))" && break
+        [ "$attempt" = 10 ] && fail "Xvfb did not start"
     done
-    [ -s "$folder/display" ] || fail "Xvfb did not start"
-    DISPLAY=":$(head -n 1 "$folder/display")"
-    export DISPLAY
     [ -n "${X_SESSION_NO_WM:-}" ] && return 0
     # Activation and closing go through a window manager, as on a desktop. Without X font packages
     # only the server's built-in "fixed" is there, and evilwm ends when its own font is missing.
@@ -43,6 +38,32 @@ x_session_start() {
         sleep 0.1
     done
     fail "evilwm did not start"
+}
+
+# Starts Xvfb on the display number and waits until it answers; gives up on the number when
+# another server has it.
+x_server_start() {
+    local folder="$1" size="$2" number="$3" pid _
+    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >>"$folder/xvfb.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 $((x_session_wait_seconds * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" 2>/dev/null || true
+            return 1
+        fi
+        if DISPLAY=":$number" xprop -root >/dev/null 2>&1; then
+            # What answered was this server, not another one on the number.
+            sleep 0.1
+            kill -0 "$pid" 2>/dev/null || return 1
+            x_session_pids+=("$pid")
+            DISPLAY=":$number"
+            export DISPLAY
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    return 1
 }
 
 x_session_stop() {
@@ -93,4 +114,12 @@ x_wait_focus() {
         sleep 0.1
     done
     return 1
+}
+
+# What is known of a window, on one line, for a failure's message.
+x_describe() {
+    [ -n "$1" ] || { echo "no window"; return; }
+    echo "window $1: $(xprop -id "$1" WM_NAME WM_CLASS _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR 2>&1 |
+        tr '\n' ' '), $(xwininfo -id "$1" 2>&1 | sed -n 's/ *Map State: //p; s/ *-geometry //p' |
+        tr '\n' ' ')"
 }

@@ -19,11 +19,12 @@ CHECK is one of
   music    music loaded through "Musik laden …": the preview's waveform is an image "Wellenform"
            described by the music's name and length.
 
-Needs Xvfb, evilwm, xdotool, at-spi2-core and python3-pyatspi (scripts/deps.sh). Run it inside
-its own session bus: the accessibility bus it starts belongs to that session only.
+Needs Xvfb, xprop, evilwm, xdotool, at-spi2-core and python3-pyatspi (scripts/deps.sh). Run it
+inside its own session bus: the accessibility bus it starts belongs to that session only.
 """
 import math
 import os
+import random
 import struct
 import subprocess
 import sys
@@ -88,15 +89,7 @@ class Session:
     def __init__(self, program, arguments, folder):
         self.folder = folder
         self.children = []
-        read_end, write_end = os.pipe()
-        self.children.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten",
-             "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        os.close(write_end)
-        with os.fdopen(read_end) as display:
-            number = display.readline().strip()
-        if not number:
-            raise CheckFailed("Xvfb did not start")
+        number = self.start_server()
         self.env = dict(os.environ, DISPLAY=":" + number, LC_ALL="C.UTF-8")
         self.children.append(subprocess.Popen(["evilwm", "-fn", "fixed"], env=self.env,
                                               stdout=subprocess.DEVNULL,
@@ -136,6 +129,32 @@ class Session:
     def click(self, accessible):
         x, y, width, height = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         self.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+
+    def start_server(self):
+        """Starts Xvfb on a display number of its own, taken at random: sessions side by side
+        would otherwise all take the lowest free one, and a server that ends as the next one
+        starts on its number removes the new one's socket on its way out."""
+        for _ in range(10):
+            number = str(random.randrange(100, 30100))
+            server = subprocess.Popen(
+                ["Xvfb", ":" + number, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env = dict(os.environ, DISPLAY=":" + number)
+            deadline = time.monotonic() + 20
+            while server.poll() is None and time.monotonic() < deadline:
+                answered = subprocess.run(["xprop", "-root"], env=env, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL).returncode == 0
+                if answered:
+                    # What answered was this server, not another one on the number.
+                    time.sleep(0.1)
+                    if server.poll() is None:
+                        self.children.append(server)
+                        return number
+                    break
+                time.sleep(0.1)
+            server.kill()
+            server.wait()
+        raise CheckFailed("Xvfb did not start")
 
     def close(self):
         for child in [self.program] + self.children[::-1]:
