@@ -44,7 +44,9 @@ x_session_start() {
 # another server has it.
 x_server_start() {
     local folder="$1" size="$2" number="$3" pid _
-    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp >>"$folder/xvfb.log" 2>&1 &
+    # Without -noreset the server starts afresh each time its last client leaves, the check below
+    # being its first.
+    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >>"$folder/xvfb.log" 2>&1 &
     pid=$!
     for _ in $(seq 1 $((x_session_wait_seconds * 10))); do
         if ! kill -0 "$pid" 2>/dev/null; then

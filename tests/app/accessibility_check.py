@@ -102,7 +102,11 @@ class Session:
         self.log = open(os.path.join(folder, "varolux.log"), "w+")
         self.program = subprocess.Popen([program] + arguments, env=program_env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.app = wait_for("the program on the accessibility bus", self.find_app)
+        try:
+            self.app = wait_for("the program on the accessibility bus", self.find_app)
+        except CheckFailed as failure:
+            raise CheckFailed(f"{failure} (process {self.program.pid}); the bus has "
+                              f"{self.applications()}") from None
 
     def find_app(self):
         if self.program.poll() is not None:
@@ -113,6 +117,18 @@ class Session:
             if app is not None and app.get_process_id() == self.program.pid:
                 return app if app.childCount > 0 else None
         return None
+
+    def applications(self):
+        """The applications on the bus with their process ids, for a failure's message."""
+        try:
+            desktop = pyatspi.Registry.getDesktop(0)
+            found = []
+            for i in range(desktop.childCount):
+                app = desktop.getChildAtIndex(i)
+                found.append("?" if app is None else f"{app.name} ({app.get_process_id()})")
+            return ", ".join(found) or "none"
+        except Exception as error:  # The registry itself may be what went wrong.
+            return f"no list ({error})"
 
     def output(self):
         self.log.seek(0)
@@ -137,7 +153,8 @@ class Session:
         for _ in range(10):
             number = str(random.randrange(100, 30100))
             server = subprocess.Popen(
-                ["Xvfb", ":" + number, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                ["Xvfb", ":" + number, "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                 "-noreset"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             env = dict(os.environ, DISPLAY=":" + number)
             deadline = time.monotonic() + 20
