@@ -64,7 +64,8 @@ private:
         if (--ticksLeft_ <= 0) stop();
         xcb_connection_t* connection = xConnection();
         // Another box of the program's has the keyboard meanwhile, or soon will.
-        if (!connection || QApplication::activeModalWidget() || !canTakeFocus(top_)) return;
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!connection || (modal && modal != top_) || !canTakeFocus(top_)) return;
         if (keyboardWithNoWindow(connection)) takeInputFocus(connection, top_);
     }
 
