@@ -15,7 +15,7 @@
 
 #include "app/app_texts.h"
 #include "app/common/program_settings.h"
-#include "app/keyboard_back.h"
+#include "app/common/keyboard_back.h"
 #include "app/panels/set_values_dialog.h"
 
 namespace {

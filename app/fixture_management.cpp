@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/common/keyboard_back.h"
 #include "app/grid/step_table_model.h"
-#include "app/keyboard_back.h"
 #include "app/patching/fixture_catalogue.h"
 #include "app/patching/patch_dialog.h"
 #include "app/preview/lamp_patch_source.h"
@@ -55,8 +55,11 @@ void FixtureManagement::manageTriggered() {
         // It is no modal box, but the keyboard goes back to the window all the same.
         connect(dialog_, &QDialog::finished, this, [this] { giveKeyboardBack(&parts_.window); });
         dialog_->setDefinitionChooser([](QWidget* parent) {
-            return QFileDialog::getOpenFileName(parent, QStringLiteral("Gerätedefinition öffnen"),
-                                                QString(), QStringLiteral("QLC+-Geräte (*.qxf)"));
+            const QString path =
+                QFileDialog::getOpenFileName(parent, QStringLiteral("Gerätedefinition öffnen"),
+                                             QString(), QStringLiteral("QLC+-Geräte (*.qxf)"));
+            giveKeyboardBack(parent);
+            return path;
         });
     }
     catalogue_->startReading();

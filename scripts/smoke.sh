@@ -5,7 +5,8 @@
 # caption (a second screenshot). Then it works with the keyboard alone, as a user without a mouse
 # does, and reads what the window shows back through the X clipboard (Ctrl+C, xclip): menus used
 # by keys and closed again, a failed load, the boxes of refused requests closed with Return while
-# the pointer is outside the window, and a scrolled table that shrinks (a third screenshot). It
+# the pointer is outside the window, the windows "Über Varolux", "Geräte" and "Gerät hinzufügen"
+# with its file dialog closed by Escape, and a scrolled table that shrinks (a third screenshot). It
 # opens the menu Ansicht by its mnemonic (a fourth) and the preview from it (a fifth, with its DMX
 # output panel), closes the window as a user would and checks that the program ends with 0.
 #   scripts/smoke.sh [varolux binary] [screenshot.png]
@@ -182,6 +183,39 @@ xdo windowfocus "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/
 has_keyboard "the keyboard put on the root window after the colour fill box"
 x_key 3
 copied_is 3 "the grid after the colour fill box"
+# Windows that are no modal box hand the keyboard back too: "Über Varolux" closed with Escape, and
+# "Gerät hinzufügen" closed with Escape (after its file dialog) hands it to "Geräte", which hands
+# it to the grid. (The
+# window keeps an eye on the keyboard for 3 s after a box; the wait shows that this is not what
+# brings it back.)
+sleep 3.5
+x_key alt+h v
+about="$(x_wait_window '^Über Varolux$')" || fail "no window \"Über Varolux\" from Alt+H V"
+x_wait_focus "$about" || fail "\"Über Varolux\" does not get the keyboard"
+x_key Escape
+has_keyboard "after \"Über Varolux\""
+x_key 2
+copied_is 2 "the grid after \"Über Varolux\""
+x_key alt+g v
+devices="$(x_wait_window '^Geräte$')" || fail "no window \"Geräte\" from Alt+G V"
+x_wait_focus "$devices" || fail "\"Geräte\" does not get the keyboard"
+x_key Return
+adding="$(x_wait_window '^Gerät hinzufügen$')" || fail "no window \"Gerät hinzufügen\" from Return"
+x_wait_focus "$adding" || fail "\"Gerät hinzufügen\" does not get the keyboard"
+x_key alt+d
+x_wait_window '^Gerätedefinition öffnen$' >/dev/null || fail "no dialog from Alt+D in \"Gerät hinzufügen\""
+sleep 0.3
+x_key Escape
+x_wait_gone '^Gerätedefinition öffnen$' || fail "\"Gerätedefinition öffnen\" stays open after Escape"
+x_wait_focus "$adding" ||
+    fail "after \"Gerätedefinition öffnen\" the keyboard is with $(x_describe "$(xdo getwindowfocus 2>/dev/null || true)")"
+x_key Escape
+x_wait_focus "$devices" ||
+    fail "after \"Gerät hinzufügen\" the keyboard is with $(x_describe "$(xdo getwindowfocus 2>/dev/null || true)")"
+x_key Escape
+has_keyboard "after \"Geräte\""
+x_key 1
+copied_is 1 "the grid after \"Geräte\""
 
 # A scrolled table that shrinks: 504 channels, Ctrl+End to the last cell, 9 channels. Ctrl+Tab
 # leaves the grid for "laden", Tab goes on to the step count and the channel count and back to the

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <cstdlib>
 
+#include "app/common/keyboard_back.h"
 #include "app/common/program_settings.h"
 #include "app/help/about_dialog.h"
 #include "app/help/handbook_window.h"
@@ -118,17 +119,24 @@ void HelpMenu::openHandbook(const QString& anchor, QWidget* over) {
     if (modal && modal != &window_ && (!over || over == modal)) {
         auto* window = new HandbookWindow(handbook(), modal);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        giveKeyboardBackWhenHidden(window, modal);
         window->showPart(anchor);
         raise(*window);
         return;
     }
-    if (!handbookWindow_) handbookWindow_ = new HandbookWindow(handbook(), &window_);
+    if (!handbookWindow_) {
+        handbookWindow_ = new HandbookWindow(handbook(), &window_);
+        giveKeyboardBackWhenHidden(handbookWindow_, &window_);
+    }
     raise(*handbookWindow_);
     handbookWindow_->showPart(anchor);
 }
 
 void HelpMenu::showKeys() {
-    if (!keyListDialog_) keyListDialog_ = new KeyListDialog(window_, &window_);
+    if (!keyListDialog_) {
+        keyListDialog_ = new KeyListDialog(window_, &window_);
+        giveKeyboardBackWhenHidden(keyListDialog_, &window_);
+    }
     keyListDialog_->refresh();
     raise(*keyListDialog_);
 }
@@ -138,6 +146,7 @@ void HelpMenu::showAbout() {
         const QString folder = QString::fromStdString(
             recoveryFolderPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
         aboutDialog_ = new AboutDialog({programSettings().fileName(), folder}, &window_);
+        giveKeyboardBackWhenHidden(aboutDialog_, &window_);
     }
     raise(*aboutDialog_);
 }

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/common/keyboard_back.h"
 #include "app/patching/fixture_catalogue.h"
 #include "app/patching/fixture_dialog.h"
 
@@ -125,8 +126,9 @@ void PatchDialog::openFixtureDialog(int editing) {
 }
 
 void PatchDialog::takeKeyboard() {
-    // The change went through the main window, which may have taken the activation back.
-    activateWindow();
+    // The change went through the main window, which may have taken the activation back, and a
+    // window manager may refuse the program's request to activate (giveKeyboardBack).
+    giveKeyboardBack(this);
     fixtureTable->setFocus();
 }
 

@@ -1,8 +1,10 @@
-#include "app/keyboard_back.h"
+#include "app/common/keyboard_back.h"
 
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -73,7 +75,26 @@ private:
     int ticksLeft_ = 0;
 };
 
+class BackWhenHidden : public QObject {
+public:
+    BackWhenHidden(QWidget* window, QWidget* to) : QObject(window), to_(to) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Hide && to_ && to_->isVisible())
+            giveKeyboardBack(to_);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> to_;
+};
+
 }  // namespace
+
+void giveKeyboardBackWhenHidden(QWidget* window, QWidget* to) {
+    window->installEventFilter(new BackWhenHidden(window, to));
+}
 
 void giveKeyboardBack(QWidget* window) {
     if (!window) return;
