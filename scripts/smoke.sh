@@ -101,6 +101,8 @@ dialog_shot="${screenshot%.png}-dialog.png"
 import -window root "$dialog_shot" 2>>"$work/import.log" || fail "no screenshot of the dialog"
 echo "dialog \"$dialog_title\": $dialog_shot"
 xdo windowactivate --sync "$dialog" 2>>"$work/xdotool.log" || true
+# Without a window manager the dialog takes the keyboard itself, a moment after it is shown.
+x_wait_focus "$dialog" || fail "the dialog \"$dialog_title\" does not get the keyboard"
 xdo key --clearmodifiers Escape
 x_wait_gone "^${dialog_title}\$" || fail "the dialog stays open after Escape"
 
@@ -154,8 +156,8 @@ copied_is 8 "after Schritt, Down, Return: typing on"
 # every cell move brings typed values into their limits again.
 printf '%0700d' 0 >"$work/kurz.dmx"
 x_key ctrl+o
-x_wait_window "^${dialog_title}\$" >/dev/null || fail "no dialog \"$dialog_title\" from Ctrl+O"
-sleep 0.3
+dialog="$(x_wait_window "^${dialog_title}\$")" || fail "no dialog \"$dialog_title\" from Ctrl+O"
+x_wait_focus "$dialog" || fail "the dialog \"$dialog_title\" from Ctrl+O does not get the keyboard"
 xdo type --delay 20 "$work/kurz.dmx"
 x_key Return
 # The box comes up once the dialog is gone; until then the dialog still has the keyboard.
@@ -203,8 +205,9 @@ x_key Return
 adding="$(x_wait_window '^Gerät hinzufügen$')" || fail "no window \"Gerät hinzufügen\" from Return"
 x_wait_focus "$adding" || fail "\"Gerät hinzufügen\" does not get the keyboard"
 x_key alt+d
-x_wait_window '^Gerätedefinition öffnen$' >/dev/null || fail "no dialog from Alt+D in \"Gerät hinzufügen\""
-sleep 0.3
+definition="$(x_wait_window '^Gerätedefinition öffnen$')" ||
+    fail "no dialog from Alt+D in \"Gerät hinzufügen\""
+x_wait_focus "$definition" || fail "\"Gerätedefinition öffnen\" does not get the keyboard"
 x_key Escape
 x_wait_gone '^Gerätedefinition öffnen$' || fail "\"Gerätedefinition öffnen\" stays open after Escape"
 x_wait_focus "$adding" ||
