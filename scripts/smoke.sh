@@ -6,7 +6,8 @@
 # does, and reads what the window shows back through the X clipboard (Ctrl+C, xclip): menus used
 # by keys and closed again, a failed load, the boxes of refused requests closed with Return while
 # the pointer is outside the window, the windows "Über Varolux", "Geräte" and "Gerät hinzufügen"
-# with its file dialog closed by Escape, and a scrolled table that shrinks (a third screenshot). It
+# with its file dialog closed by Escape, two menus in a row by keys and a dialog opened from the
+# menu bar, and a scrolled table that shrinks (a third screenshot). It
 # opens the menu Ansicht by its mnemonic (a fourth) and the preview from it (a fifth, with its DMX
 # output panel), closes the window as a user would and checks that the program ends with 0.
 #   scripts/smoke.sh [varolux binary] [screenshot.png]
@@ -219,6 +220,18 @@ x_key Escape
 has_keyboard "after \"Geräte\""
 x_key 1
 copied_is 1 "the grid after \"Geräte\""
+# A menu closed by Escape leaves the keyboard on the bar: a second menu opened from there, and a
+# dialog opened from there, hand it back to the cell all the same.
+x_key alt+h Escape alt+h Escape Escape 5
+copied_is 5 "after Hilfe twice by keys"
+x_key alt+h Escape ctrl+o
+dialog="$(x_wait_window "^${dialog_title}\$")" || fail "no dialog \"$dialog_title\" from the menu bar"
+x_wait_focus "$dialog" || fail "the dialog \"$dialog_title\" from the menu bar does not get the keyboard"
+x_key Escape
+x_wait_gone "^${dialog_title}\$" || fail "the dialog stays open after Escape"
+has_keyboard "after the dialog opened from the menu bar"
+x_key 6
+copied_is 6 "after Hilfe, Escape, Ctrl+O, Escape"
 
 # A scrolled table that shrinks: 504 channels, Ctrl+End to the last cell, 9 channels. Ctrl+Tab
 # leaves the grid for "laden", Tab goes on to the step count and the channel count and back to the

@@ -95,6 +95,17 @@ private slots:
             << true;
         QTest::newRow("Schritt, entry by its letter")
             << QList<QKeyCombination>{Qt::ALT | Qt::Key_S, QKeyCombination(Qt::Key_L)} << true;
+        // A second menu opened from the bar that still has the keyboard after the first.
+        QTest::newRow("Hilfe twice, then out of the bar")
+            << QList<QKeyCombination>{Qt::ALT | Qt::Key_H, QKeyCombination(Qt::Key_Escape),
+                                      Qt::ALT | Qt::Key_H, QKeyCombination(Qt::Key_Escape),
+                                      QKeyCombination(Qt::Key_Escape)}
+            << false;
+        QTest::newRow("Hilfe, then Datei from the bar")
+            << QList<QKeyCombination>{Qt::ALT | Qt::Key_H, QKeyCombination(Qt::Key_Escape),
+                                      Qt::ALT | Qt::Key_D, QKeyCombination(Qt::Key_Escape),
+                                      QKeyCombination(Qt::Key_Escape)}
+            << false;
     }
     void aMenuUsedByKeysGivesTheKeyboardBackToTheEditor() {
         QFETCH(QList<QKeyCombination>, keys);
