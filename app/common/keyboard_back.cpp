@@ -44,9 +44,9 @@ bool keyboardWithNoWindow(xcb_connection_t* connection) {
     return false;
 }
 
-// A window manager answers the box's going by putting the keyboard on the root window (evilwm
-// does when the window it had given the keyboard to goes), which may reach the server after the
-// window took the focus. So the window keeps an eye on the keyboard for a moment.
+// As the box goes, the focus the window took may be undone again (seen under evilwm on a busy
+// machine, most likely its own answer to the box's going reaching the server after the window's
+// request), leaving the keyboard on no window. So the window keeps an eye on it for a moment.
 class KeyboardWatch : public QTimer {
 public:
     static constexpr const char* kName = "keyboardWatch";
